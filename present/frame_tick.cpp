@@ -1,0 +1,19 @@
+// One frame from a clock reading to the painted window.
+#include "frame_tick.h"
+
+#include "presenter.h"
+
+namespace selvane {
+
+TFrameReport FrameTick(TScene& scene, TPaintCanvas& canvas, std::uint32_t clockReading) {
+  scene.NowTime = static_cast<std::int32_t>(clockReading);
+  const std::int32_t elapsed = ElapsedMs(scene.NowTime, scene.LastTime);
+  scene.Phase = AdvancePhase(scene.Phase, elapsed);
+  scene.DrawGalaxy();
+  scene.MoveStars();
+  const std::int32_t runs = PresentFrame(scene, canvas);
+  scene.LastTime = scene.NowTime;
+  return {elapsed, runs};
+}
+
+}  // namespace selvane

@@ -1,0 +1,27 @@
+# Sourced by run.sh and test.sh: makes sure the Debian packages named in "$@"
+# are installed. As root it installs what is missing with apt-get; as another
+# user it names the missing packages and stops.
+selvane_ensure_packages() {
+  local missing=() pkg
+  for pkg in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$pkg")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Selvane needs these Debian packages: ${missing[*]}" >&2
+    echo "Install them with: sudo apt-get install ${missing[*]}" >&2
+    exit 1
+  fi
+  echo "Installing: ${missing[*]}" >&2
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq >/dev/null
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# What building Selvane needs.
+SELVANE_BUILD_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libpng-dev libcli11-dev)
+# What its tests and benchmarks need on top: the test frameworks, and a
+# virtual X server with a window manager and the tools that drive the window.
+SELVANE_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev xvfb xauth openbox xdotool wmctrl x11-utils x11-apps)

@@ -1,0 +1,44 @@
+// A canvas over a pixel buffer the size of the window's client area: what
+// the presenter fills here is exactly what the window would show.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "canvas.h"
+
+namespace selvane {
+
+inline constexpr int ClientWidth = 400;
+inline constexpr int ClientHeight = 400;
+
+class TPixelCanvas final : public TPaintCanvas {
+ public:
+  // The window's background before anything is painted: black.
+  TPixelCanvas() { Pixels.fill(0); }
+
+  void SetBrushColor(TColor color) override { Brush = color; }
+  void FillRect(const TRect& r) override {
+    // Pixels outside the client area are not shown, and so not drawn.
+    const int left = r.Left < 0 ? 0 : r.Left, right = r.Right > ClientWidth ? ClientWidth : r.Right;
+    const int top = r.Top < 0 ? 0 : r.Top, bottom = r.Bottom > ClientHeight ? ClientHeight : r.Bottom;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x) Pixels[y * ClientWidth + x] = Brush;
+  }
+
+  TColor Pixel(int x, int y) const { return Pixels[y * ClientWidth + x]; }
+  const std::array<TColor, ClientWidth * ClientHeight>& Data() const { return Pixels; }
+
+ private:
+  TColor Brush = 0;
+  std::array<TColor, ClientWidth * ClientHeight> Pixels;
+};
+
+// For frames whose picture is not wanted: the fills go nowhere.
+class TNullCanvas final : public TPaintCanvas {
+ public:
+  void SetBrushColor(TColor) override {}
+  void FillRect(const TRect&) override {}
+};
+
+}  // namespace selvane

@@ -1,0 +1,73 @@
+// selvane-render: frames of the animation without a window, made by the same
+// frame step as the window's timer, with the same presenter painting a pixel
+// canvas, so a picture shows exactly what the window would.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "frame_files.h"
+#include "frame_tick.h"
+#include "pixel_canvas.h"
+#include "presenter.h"
+#include "render_options.h"
+#include "scene.h"
+
+using namespace selvane;
+
+namespace {
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "selvane-render: %s\n", message.c_str());
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  TRenderOptions options;
+  std::string message;
+  switch (ParseRenderOptions(argc, argv, options, message)) {
+    case TParseResult::Help:
+      std::fputs(message.c_str(), stdout);
+      return 0;
+    case TParseResult::Error:
+      return Fail(message + " (see --help)");
+    case TParseResult::Run:
+      break;
+  }
+  for (const std::string* dir : {&options.PngDir, &options.RawDir}) {
+    if (dir->empty()) continue;
+    message = PrepareOutputDir(*dir);
+    if (!message.empty()) return Fail(message);
+  }
+
+  // As at show time: orientation, Phase 0, the star table, the first clock
+  // reading; and the mirror all stale, as after the window's first paint.
+  auto scene = std::make_unique<TScene>();
+  scene->Prepare();
+  scene->LastTime = static_cast<std::int32_t>(options.Start);
+  MarkShownStale(*scene);
+
+  auto pixels = std::make_unique<TPixelCanvas>();
+  TNullCanvas nowhere;
+  TPaintCanvas& canvas = options.PngDir.empty() ? static_cast<TPaintCanvas&>(nowhere) : *pixels;
+
+  long long frame = 0;
+  for (const std::int64_t offset : options.Offsets) {
+    // The reading modulo 2^32, held as the window holds it.
+    const auto reading = static_cast<std::uint32_t>(options.Start + static_cast<std::uint64_t>(offset));
+    const TFrameReport report = FrameTick(*scene, canvas, reading);
+    std::printf("frame=%lld now=%d elapsed=%d phase=%.17g runs=%d\n", frame, scene->NowTime,
+                report.Elapsed, scene->Phase, report.Runs);
+    if (!options.PngDir.empty()) {
+      message = WriteFramePng(options.PngDir + "/" + FrameFileName(frame, "png"), *pixels);
+      if (!message.empty()) return Fail(message);
+    }
+    if (!options.RawDir.empty()) {
+      message = WriteFrameRaw(options.RawDir + "/" + FrameFileName(frame, "raw"), scene->WorkGrid);
+      if (!message.empty()) return Fail(message);
+    }
+    ++frame;
+  }
+  return std::fflush(stdout) == 0 ? 0 : Fail("cannot write to standard output");
+}
