@@ -44,43 +44,48 @@ void TScene::ShadeArmSpan(int Row, int First, int Last) {
   }
 }
 
-void TScene::DrawGalaxy() {
+TDiscRow TScene::DiscRow(int y) const {
   const Real c = AxisCos, s = AxisSin, k = TiltCos;
   const Real kk = k * k;
-  const double alpha = HoldDouble(c * c + s * s / kk);
-  const Real rowSlope = -c * s + s * c / kk;
+  const Real al = HoldDouble(c * c + s * s / kk);
   const Real rowCurve = s * s + c * c / kk;
-  const Real al = alpha;
+  const Real be = HoldDouble((-c * s + s * c / kk) * y);
+  const std::int32_t yy = y * y;
 
+  TDiscRow row{};
+  // The columns where the row crosses the circle of squared radius rr, from
+  // the roots of a quadratic in the column.
+  auto cross = [&](std::int32_t rr, int& first, int& last) {
+    const double gamma = HoldDouble(rowCurve * yy - rr);
+    const double delta = HoldDouble(be * be - al * static_cast<Real>(gamma));
+    if (delta < 0) return false;  // a touching row (delta 0) counts as crossing
+    const double sigma = HoldDouble(std::sqrt(static_cast<Real>(delta)));
+    first = FloorInt((-be - sigma) / al);
+    last = CeilInt((-be + sigma) / al);
+    return true;
+  };
+  row.MeetsDisc = cross(6400, row.DiscFirst, row.DiscLast);
+  row.MeetsCore = row.MeetsDisc && cross(576, row.CoreFirst, row.CoreLast);
+  return row;
+}
+
+void TScene::DrawGalaxy() {
   for (int y = GridMin; y <= GridMax; ++y) {
     TColor* cells = WorkGrid.Row(y);
-    const double beta = HoldDouble(rowSlope * y);
-    const Real be = beta;
-    const std::int32_t yy = y * y;
-    const double gamma = HoldDouble(rowCurve * yy - 6400);
-    const double delta = HoldDouble(be * be - al * static_cast<Real>(gamma));
-    if (delta < 0) {  // the row misses the disc
+    const TDiscRow row = DiscRow(y);
+    if (!row.MeetsDisc) {
       for (int x = GridMin; x <= GridMax; ++x) cells[x - GridMin] = 0;
       continue;
     }
-    const double sigma = HoldDouble(std::sqrt(static_cast<Real>(delta)));
-    const int lo = FloorInt((-be - sigma) / al);
-    const int hi = CeilInt((-be + sigma) / al);
-    for (int x = GridMin; x < lo; ++x) cells[x - GridMin] = 0;
-    for (int x = hi + 1; x <= GridMax; ++x) cells[x - GridMin] = 0;
-
-    const double gammaCore = HoldDouble(rowCurve * yy - 576);
-    const double deltaCore = HoldDouble(be * be - al * static_cast<Real>(gammaCore));
-    if (deltaCore < 0) {  // the row misses the core
-      ShadeArmSpan(y, lo, hi);
+    for (int x = GridMin; x < row.DiscFirst; ++x) cells[x - GridMin] = 0;
+    for (int x = row.DiscLast + 1; x <= GridMax; ++x) cells[x - GridMin] = 0;
+    if (!row.MeetsCore) {
+      ShadeArmSpan(y, row.DiscFirst, row.DiscLast);
       continue;
     }
-    const double sigmaCore = HoldDouble(std::sqrt(static_cast<Real>(deltaCore)));
-    const int coreLo = FloorInt((-be - sigmaCore) / al);
-    const int coreHi = CeilInt((-be + sigmaCore) / al);
-    for (int x = coreLo; x <= coreHi; ++x) cells[x - GridMin] = CoreColor;
-    ShadeArmSpan(y, lo, coreLo - 1);
-    ShadeArmSpan(y, coreHi + 1, hi);
+    for (int x = row.CoreFirst; x <= row.CoreLast; ++x) cells[x - GridMin] = CoreColor;
+    ShadeArmSpan(y, row.DiscFirst, row.CoreFirst - 1);
+    ShadeArmSpan(y, row.CoreLast + 1, row.DiscLast);
   }
 }
 

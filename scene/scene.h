@@ -34,6 +34,17 @@ std::int32_t StarStep(std::int32_t elapsedMs);
 // and reduced below 1 by whole units.
 double AdvancePhase(double phase, std::int32_t elapsedMs);
 
+// Where one row of the window crosses the disc (radius 80) and its core
+// (radius 24): the columns from DiscFirst to DiscLast form the disc span and
+// CoreFirst to CoreLast the core run, each widened by up to one cell at either
+// end by the floor and ceiling.
+struct TDiscRow {
+  bool MeetsDisc;
+  bool MeetsCore;
+  int DiscFirst, DiscLast;
+  int CoreFirst, CoreLast;
+};
+
 // The scene. It must start zero-filled (value-initialise it: TScene{} or
 // new TScene()); it is large, so it lives on the heap and is made once.
 struct TScene {
@@ -55,6 +66,7 @@ struct TScene {
   double RandomDraw();
   void InitStars();
 
+  TDiscRow DiscRow(int y) const;
   void DrawGalaxy();
   void ShadeArmSpan(int Row, int First, int Last);
 

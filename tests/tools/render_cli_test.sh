@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# selvane-render as scripts use it: frame lines, files, exit codes.
+set -u
+render=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail=0
+check() { if ! eval "$2"; then echo "FAIL: $1"; fail=1; fi; }
+
+out=$("$render" --start 4294967293 --at 0,10,1010 --png "$work/png" --raw "$work/raw/deeper")
+check "three frame lines with the clock wrapping" '[ "$out" = "frame=0 now=-3 elapsed=0 phase=0 runs=$(echo "$out" | sed -n "1s/.*runs=//p")
+frame=1 now=7 elapsed=10 phase=0.002 runs=$(echo "$out" | sed -n "2s/.*runs=//p")
+frame=2 now=1007 elapsed=1000 phase=0.20200000000000001 runs=$(echo "$out" | sed -n "3s/.*runs=//p")" ]'
+check "the first frame after a paint repaints every row" '[ "$(echo "$out" | sed -n "1s/.*runs=//p")" -ge 401 ]'
+check "png files" '[ -s "$work/png/frame-00000.png" ] && [ -s "$work/png/frame-00002.png" ] && [ ! -e "$work/png/frame-00003.png" ]'
+check "png is 400x400 RGB" 'file "$work/png/frame-00001.png" 2>/dev/null | grep -q "400 x 400, 8-bit/color RGB" || ! command -v file >/dev/null'
+check "raw grid size" '[ "$(stat -c %s "$work/raw/deeper/frame-00001.raw")" -eq $((401 * 401 * 4)) ]'
+# Row 0, column -10 lies in the core (the centre cell itself has a near star over it).
+centre=$(od -An -tx4 -j $(((200 * 401 + 190) * 4)) -N4 "$work/raw/deeper/frame-00000.raw" | tr -d ' ')
+check "core colour in the core" '[ "$centre" = "00e0ffff" ]'
+check "no temporary files left" '[ -z "$(ls -A "$work/png" | grep -v "^frame-0000[0-2].png$")" ]'
+
+touch "$work/file"
+for args in "--at 1 --png $work/file" "--at 1 --raw $work/file/sub" "--at x" "--every 5" "--start -1 --at 0" "--nonsense"; do
+  err=$("$render" $args 2>&1 >/dev/null); status=$?
+  check "exit 2 for: $args" '[ "$status" -eq 2 ]'
+  check "one line on stderr for: $args" '[ "$(printf "%s\n" "$err" | wc -l)" -eq 1 ] && [ -n "$err" ]'
+done
+out=$("$render" --at 1 --png "$work/file" 2>/dev/null)
+check "nothing on stdout when the arguments are bad" '[ -z "$out" ]'
+check "--help exits 0" '"$render" --help | grep -q -- --every'
+
+[ $fail -eq 0 ] && echo "render CLI: all checks passed"
+exit $fail
