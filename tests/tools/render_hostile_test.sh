@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# selvane-render against hostile command lines: each either fails cleanly
+# (one line on stderr, exit 2, nothing on stdout, no file written) or runs
+# correctly. Never a crash, a hang or a partial file.
+set -u
+render=$1
+work=$(mktemp -d)
+trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
+touch "$work/a-file"
+mkdir -p "$work/readonly" && chmod 555 "$work/readonly"
+long=$(printf '1%.0s' $(seq 1 5000))
+fail=0
+
+# Command lines that must be refused.
+refused=(
+  "--at 99999999999999999999"
+  "--at -9223372036854775809"
+  "--at 1e3"
+  "--at 0x10"
+  "--at ,"
+  "--at 1,"
+  "--at ' 1'"
+  "--at $long"
+  "--every 4294967296 --count 1"
+  "--every 16 --count 99999999999999999999"
+  "--every 16 --count -1"
+  "--every 16 --count 2 --count 3"
+  "--every 16 --count 2 --at 5"
+  "--start 99999999999 --at 0"
+  "--start abc --at 0"
+  "--at 0 --png"
+  "--at 0 --png $work/a-file"
+  "--at 0 --raw $work/a-file/below"
+  "--at 0 --png $work/ok --raw $work/a-file"
+  "--at 0 --png $work/ok --png $work/ok2"
+  "-x"
+  "--at=0 extra"
+)
+# Only root ignores directory permissions.
+[ "$(id -u)" -ne 0 ] && refused+=("--at 0 --png $work/readonly" "--at 0 --raw $work/readonly/new")
+
+for args in "${refused[@]}"; do
+  rm -rf "$work/ok" "$work/ok2"
+  eval "set -- $args"
+  out=$(timeout 20 "$render" "$@" 2>"$work/err"); status=$?
+  lines=$(wc -l <"$work/err")
+  if [ "$status" -ne 2 ] || [ "$lines" -ne 1 ] || [ -n "$out" ] || ls "$work"/ok*/frame-* >/dev/null 2>&1; then
+    echo "FAIL: ${args:0:80}: exit $status, $lines stderr lines, stdout '${out:0:60}'"
+    fail=1
+  fi
+done
+
+# Command lines that are odd but valid, with the frames they must make.
+accepted=(
+  "--at -5,-5,0:3"
+  "--at 9223372036854775807,-9223372036854775808:2"
+  "--start 4294967295 --every 4294967295 --count 3:3"
+  "--every 0 --count 4:4"
+  "--at=7:1"
+  "--at 0 --png $work/new/deeper/dir:1"
+)
+for entry in "${accepted[@]}"; do
+  args=${entry%:*}; frames=${entry##*:}
+  eval "set -- $args"
+  out=$(timeout 20 "$render" "$@" 2>"$work/err"); status=$?
+  if [ "$status" -ne 0 ] || [ "$(printf '%s\n' "$out" | grep -c '^frame=')" -ne "$frames" ] || [ -s "$work/err" ]; then
+    echo "FAIL: $args: exit $status, output '${out:0:80}', stderr '$(head -c 200 "$work/err")'"
+    fail=1
+  fi
+done
+[ -s "$work/new/deeper/dir/frame-00000.png" ] || { echo "FAIL: missing directories are created"; fail=1; }
+if ls -A "$work/new/deeper/dir" | grep -qv '^frame-00000.png$'; then echo "FAIL: stray files left"; fail=1; fi
+
+[ $fail -eq 0 ] && echo "hostile command lines: all handled"
+exit $fail
