@@ -10,6 +10,7 @@
 #include "pixel_canvas.h"
 #include "presenter.h"
 #include "render_options.h"
+#include "render_progress.h"
 #include "scene.h"
 
 using namespace selvane;
@@ -52,6 +53,13 @@ int main(int argc, char** argv) {
   TNullCanvas nowhere;
   TPaintCanvas& canvas = options.PngDir.empty() ? static_cast<TPaintCanvas&>(nowhere) : *pixels;
 
+  TRenderProgress progress(TRenderProgress::WantedOnStderr() ? stderr : nullptr,
+                           static_cast<long long>(options.Offsets.size()), TRenderProgress::TClock::now());
+  // The error line takes the place of the progress line rather than joining it.
+  const auto failMidway = [&progress](const std::string& why) {
+    progress.Clear();
+    return Fail(why);
+  };
   long long frame = 0;
   for (const std::int64_t offset : options.Offsets) {
     // The reading modulo 2^32, held as the window holds it.
@@ -61,13 +69,15 @@ int main(int argc, char** argv) {
                 report.Elapsed, scene->Phase, report.Runs);
     if (!options.PngDir.empty()) {
       message = WriteFramePng(options.PngDir + "/" + FrameFileName(frame, "png"), *pixels);
-      if (!message.empty()) return Fail(message);
+      if (!message.empty()) return failMidway(message);
     }
     if (!options.RawDir.empty()) {
       message = WriteFrameRaw(options.RawDir + "/" + FrameFileName(frame, "raw"), scene->WorkGrid);
-      if (!message.empty()) return Fail(message);
+      if (!message.empty()) return failMidway(message);
     }
     ++frame;
+    progress.Update(frame, TRenderProgress::TClock::now());
   }
+  progress.Clear();
   return std::fflush(stdout) == 0 ? 0 : Fail("cannot write to standard output");
 }
