@@ -1,0 +1,95 @@
+// The main window's description and handlers.
+#include "main_form.h"
+
+#include "platform/keys.h"
+
+#include <optional>
+
+#include "frame_tick.h"
+#include "presenter.h"
+
+namespace selvane {
+
+namespace {
+
+using namespace platform;
+
+constexpr TTimerDescription Form1Components[] = {
+    {.Name = "Timer1",
+     .Enabled = false,
+     .Interval = std::nullopt,  // the default; FormShow sets 1 ms before enabling
+     .OnTimer = "Timer1Timer",
+     .Left = 8,
+     .Top = 16},
+};
+
+constexpr TFormDescription Form1Description{
+    .Name = "Form1",
+    .Left = 199,
+    .Top = 157,
+    .Caption = "Selvane",
+    .ClientWidth = 400,
+    .ClientHeight = 400,
+    .BorderStyle = bsDialog,
+    .Color = clBlack,
+    .Font = {.Charset = SHIFTJIS_CHARSET,
+             .Color = clWindowText,
+             .Height = -12,
+             .Name = "ＭＳ Ｐゴシック",
+             .Style = 0},
+    .OldCreateOrder = false,
+    .Position = poScreenCenter,
+    .PixelsPerInch = 96,
+    .TextHeight = 12,
+    .OnShow = "FormShow",
+    .OnClose = "FormClose",
+    .OnKeyDown = "FormKeyDown",
+    .OnPaint = "FormPaint",
+    .Timers = Form1Components,
+};
+
+const TPublished<TForm1> Form1Published[] = {
+    {"Timer1", &TForm1::Timer1},
+    {"FormShow", &TForm1::FormShow},
+    {"FormClose", &TForm1::FormClose},
+    {"FormKeyDown", &TForm1::FormKeyDown},
+    {"Timer1Timer", &TForm1::Timer1Timer},
+    {"FormPaint", &TForm1::FormPaint},
+};
+
+}  // namespace
+
+TForm1::TForm1(TApplication& Owner) : TForm(Owner) {}
+
+const TFormDescription& TForm1::Description() { return Form1Description; }
+
+std::span<const TPublished<TForm1>> TForm1::PublishedMembers() { return Form1Published; }
+
+void TForm1::FormShow(TObject* /*Sender*/) {
+  TSystemServices& system = Application().Services();
+  if (system.timeBeginPeriod(1) != 0) {
+    Application().MessageDlg(TimerResolutionErrorText, mtError, mbOK, 0);
+    Close();
+    return;
+  }
+  Color = clBlack;
+  Scene_->Prepare();
+  // Taken after the star table is full: the first frame measures from here.
+  Scene_->LastTime = static_cast<std::int32_t>(system.timeGetTime());
+  Timer1->SetInterval(1);
+  Timer1->SetEnabled(true);
+}
+
+void TForm1::FormClose(TObject* /*Sender*/, TCloseAction& /*Action*/) { Timer1->SetEnabled(false); }
+
+void TForm1::FormKeyDown(TObject* /*Sender*/, std::uint16_t& Key, TShiftState /*Shift*/) {
+  if (Key == vkEscape) Close();
+}
+
+void TForm1::Timer1Timer(TObject* /*Sender*/) {
+  FrameTick(*Scene_, PaintCanvas_, Application().Services().timeGetTime());
+}
+
+void TForm1::FormPaint(TObject* /*Sender*/) { MarkShownStale(*Scene_); }
+
+}  // namespace selvane

@@ -1,0 +1,43 @@
+// The main window: its stored description, and the handlers that start the
+// animation, draw a frame per timer event, and close on Esc.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "platform/application.h"
+#include "platform/form.h"
+#include "form_paint_canvas.h"
+#include "scene.h"
+
+namespace selvane {
+
+// The one message of the program's own.
+inline constexpr std::string_view TimerResolutionErrorText = "timeBeginPeriodでエラー発生";
+
+class TForm1 : public platform::TForm {
+ public:
+  explicit TForm1(platform::TApplication& Owner);
+
+  static const platform::TFormDescription& Description();
+  static std::span<const platform::TPublished<TForm1>> PublishedMembers();
+
+  // Published: bound by name from the description.
+  platform::TTimer* Timer1 = nullptr;
+  void FormShow(platform::TObject* Sender);
+  void FormClose(platform::TObject* Sender, platform::TCloseAction& Action);
+  void FormKeyDown(platform::TObject* Sender, std::uint16_t& Key, platform::TShiftState Shift);
+  void Timer1Timer(platform::TObject* Sender);
+  void FormPaint(platform::TObject* Sender);
+
+  TScene& Scene() { return *Scene_; }
+
+ private:
+  // Zero-filled, made once with the form, alive as long as it.
+  std::unique_ptr<TScene> Scene_ = std::make_unique<TScene>();
+  TFormPaintCanvas PaintCanvas_{Canvas};
+};
+
+}  // namespace selvane

@@ -1,0 +1,133 @@
+// The application object: its title, its forms (the first one created is the
+// main form), the event loop, termination, the standard error report and the
+// modal message dialog.
+//
+// The loop waits on the display until the next timer is due, never by
+// spinning. Each round it hands out the pending window and input events
+// first, then at most one due timer event, so timer events never pile up.
+// Every handler runs inside a guard at its dispatch point: an error it raises
+// goes to the standard error report and the loop goes on.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "form.h"
+#include "services.h"
+#include "timer.h"
+
+namespace selvane::platform {
+
+enum TMsgDlgBtn : unsigned { mbOK = 1u << 0 };
+using TMsgDlgButtons = unsigned;
+
+using TModalResult = int;
+inline constexpr TModalResult mrNone = 0;
+inline constexpr TModalResult mrOk = 1;
+
+class TApplication {
+ public:
+  // How many timers can run at once; one more is refused with
+  // EOutOfResources.
+  static constexpr std::size_t TimerCapacity = 16;
+
+  explicit TApplication(TSystemServices Services = TSystemServices::Default());
+  ~TApplication();
+  TApplication(const TApplication&) = delete;
+  TApplication& operator=(const TApplication&) = delete;
+
+  // Opens the connection to the display. Throws EDisplayUnavailable.
+  void Initialize();
+
+  // Caption of the error boxes.
+  std::string Title;
+
+  // Creates a form of class T, from its stored description when the class
+  // has one (static Description() and PublishedMembers()). The first form
+  // created becomes the main form. The application owns its forms.
+  template <class T>
+  T* CreateForm();
+
+  TForm* MainForm() const { return MainForm_; }
+
+  // Shows the main form, then hands out events until the application is
+  // told to terminate. Throws EDisplayUnavailable when the window cannot be
+  // made; every other error stays inside the loop.
+  void Run();
+  // Asks the loop to end: it returns once the current event is done.
+  void Terminate() { Terminated_ = true; }
+  bool Terminated() const { return Terminated_; }
+
+  // The standard error report: a modal box with the title as caption, the
+  // error's message as text (see ErrorReportText) and one OK button.
+  void ShowException(std::string_view message);
+  // Reports the error being handled; call inside a catch block.
+  void HandleException();
+
+  // The modal message dialog of the given kind; blocks until dismissed.
+  TModalResult MessageDlg(std::string_view Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx);
+
+  TSystemServices& Services() { return Services_; }
+
+  // Runs one handler as a dispatch point does: an error it raises is
+  // reported after what the form drew has been brought to the screen.
+  template <class F>
+  void Dispatch(TForm* drawn, F&& handler);
+
+  // One round of the loop: waits for events until the next timer is due (at
+  // most maxWaitMs, or without limit when negative), hands out the pending
+  // events, then at most one due timer event.
+  void HandleMessages(int maxWaitMs = -1);
+
+ private:
+  friend class TTimer;
+
+  void AddForm(std::unique_ptr<TForm> form);
+  void Flush(TForm* drawn);
+  void ReportCurrent(std::exception_ptr error);
+  bool AcquireTimer(TTimer* timer);
+  void ReleaseTimer(TTimer* timer);
+  // Milliseconds until the earliest running timer is due; -1 when none runs.
+  int MillisecondsToNextTimer() const;
+  void DispatchDueTimer();
+  void DispatchSystemEvent(const void* event);
+  TForm* FormOfWindow(std::uint32_t windowId) const;
+
+  TSystemServices Services_;
+  bool Initialized_ = false;
+  bool Terminated_ = false;
+  std::vector<std::unique_ptr<TForm>> Forms_;
+  TForm* MainForm_ = nullptr;
+  std::array<TTimer*, TimerCapacity> Timers_{};
+};
+
+template <class T>
+T* TApplication::CreateForm() {
+  auto form = std::make_unique<T>(*this);
+  T* raw = form.get();
+  if constexpr (requires { T::Description(); T::PublishedMembers(); }) {
+    raw->ReadDescription(*raw, T::Description(), T::PublishedMembers());
+  }
+  AddForm(std::move(form));
+  return raw;
+}
+
+template <class F>
+void TApplication::Dispatch(TForm* drawn, F&& handler) {
+  std::exception_ptr error;
+  try {
+    std::forward<F>(handler)();
+  } catch (...) {
+    error = std::current_exception();
+  }
+  Flush(drawn);
+  if (error) ReportCurrent(error);
+}
+
+}  // namespace selvane::platform
