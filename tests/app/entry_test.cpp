@@ -1,0 +1,113 @@
+// The whole program on SDL's dummy video driver with fake system services:
+// its start-up failure, a run ended by Esc, and no display at all.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "entry.h"
+#include "platform/services.h"
+
+namespace selvane {
+namespace {
+
+struct TEntryFakes {
+  std::uint32_t PeriodResult = 0;
+  int ClockReads = 0;
+  std::vector<platform::TMessageBoxRequest> Boxes;
+  std::function<void(int)> OnClockRead;
+
+  platform::TSystemServices Services() {
+    platform::TSystemServices services;
+    services.timeBeginPeriod = [this](std::uint32_t) { return PeriodResult; };
+    services.timeGetTime = [this] {
+      ++ClockReads;
+      if (OnClockRead) OnClockRead(ClockReads);
+      return 100000u + 40u * static_cast<std::uint32_t>(ClockReads);
+    };
+    services.ShowMessageBox = [this](const platform::TMessageBoxRequest& box) {
+      Boxes.push_back(box);
+      return 0;
+    };
+    return services;
+  }
+};
+
+// The program's one window, found by its title.
+SDL_Window* SelvaneWindow() {
+  for (Uint32 id = 1; id < 64; ++id) {
+    SDL_Window* window = SDL_GetWindowFromID(id);
+    if (window && std::string(SDL_GetWindowTitle(window)) == "Selvane") return window;
+  }
+  return nullptr;
+}
+
+Uint32 PixelAt(SDL_Window* window, int x, int y) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  const Uint8* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
+  Uint32 pixel = 0;
+  SDL_memcpy(&pixel, row + x * surface->format->BytesPerPixel, surface->format->BytesPerPixel);
+  Uint8 r, g, b;
+  SDL_GetRGB(pixel, surface->format, &r, &g, &b);
+  return r | (g << 8) | (b << 16);
+}
+
+TEST(EntryTest, ARefusedResolutionEndsWithExitCodeZeroAndNoFrame) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  TEntryFakes fakes;
+  fakes.PeriodResult = 1;
+  EXPECT_EQ(RunSelvane(fakes.Services()), 0);
+  ASSERT_EQ(fakes.Boxes.size(), 1u);
+  EXPECT_EQ(fakes.Boxes[0].Caption, "エラー");
+  EXPECT_EQ(fakes.Boxes[0].Text, "timeBeginPeriodでエラー発生");
+  EXPECT_EQ(fakes.Boxes[0].Buttons, std::vector<std::string>{"OK"});
+  // No frame: the clock is read first by a prepared scene and by every tick.
+  EXPECT_EQ(fakes.ClockReads, 0);
+}
+
+TEST(EntryTest, TheWindowShowsTheGalaxyAndEscEndsWithExitCodeZero) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  TEntryFakes fakes;
+  Uint32 centre = 0, corner = 0;
+  int width = 0, height = 0;
+  fakes.OnClockRead = [&](int reads) {
+    // Read 1 is start-up; read 4 starts the third frame, after two have
+    // been presented.
+    if (reads != 4) return;
+    SDL_Window* window = SelvaneWindow();
+    ASSERT_NE(window, nullptr);
+    SDL_GetWindowSize(window, &width, &height);
+    centre = PixelAt(window, 205, 200);
+    corner = PixelAt(window, 0, 0);
+    SDL_Event esc{};
+    esc.type = SDL_KEYDOWN;
+    esc.key.windowID = SDL_GetWindowID(window);
+    esc.key.keysym.sym = SDLK_ESCAPE;
+    SDL_PushEvent(&esc);
+  };
+  EXPECT_EQ(RunSelvane(fakes.Services()), 0);
+  EXPECT_TRUE(fakes.Boxes.empty());
+  EXPECT_EQ(fakes.ClockReads, 4);
+  EXPECT_EQ(width, 400);
+  EXPECT_EQ(height, 400);
+  EXPECT_EQ(centre, 0x00E0FFFFu);  // the core
+  EXPECT_EQ(corner, 0x00000000u);
+}
+
+TEST(EntryTest, WithoutADisplayItSaysSoInOneLineAndExitsWithOne) {
+  setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+  TEntryFakes fakes;
+  ::testing::internal::CaptureStderr();
+  const int code = RunSelvane(fakes.Services());
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(err.rfind("selvane: no display to open the window on (", 0), 0u) << err;
+  EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+  EXPECT_TRUE(fakes.Boxes.empty());
+}
+
+}  // namespace
+}  // namespace selvane

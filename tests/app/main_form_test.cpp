@@ -1,0 +1,314 @@
+// The main window's handlers on fake platform services: no display, a canvas
+// that records what it is asked to fill.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "frame_tick.h"
+#include "main_form.h"
+#include "platform/errors.h"
+#include "presenter.h"
+#include "recording_canvas.h"
+
+namespace selvane {
+namespace {
+
+using platform::TCloseAction;
+using platform::TMessageBoxRequest;
+using platform::TShiftState;
+
+// Records the window's fills as the presenter's calls: each fill is the
+// brush colour it was made with, then the rectangle.
+class TRecordingTarget final : public platform::TCanvasTarget {
+ public:
+  void Fill(const platform::TRect& r, platform::TColor color) override {
+    if (FailNext) {
+      FailNext = false;
+      throw platform::EOutOfResources("描画できません");
+    }
+    Calls.push_back(BrushCall(color));
+    Calls.push_back(FillCall(r.Left, r.Top, r.Right, r.Bottom));
+  }
+  std::vector<TCanvasCall> Calls;
+  bool FailNext = false;
+};
+
+// The main window on fakes, with a log of what reached the system.
+struct TWindowHarness {
+  std::uint32_t PeriodResult = 0;
+  std::vector<std::uint32_t> Readings;  // the clock's next readings, in turn
+  std::vector<std::string> Log;
+  std::vector<TMessageBoxRequest> Boxes;
+  int FormCloses = 0;
+  TRecordingTarget Target;
+  std::unique_ptr<platform::TApplication> Application;
+  TForm1* Form1 = nullptr;
+
+  TWindowHarness() {
+    platform::TSystemServices services;
+    services.timeBeginPeriod = [this](std::uint32_t period) {
+      Log.push_back("timeBeginPeriod(" + std::to_string(period) + ")");
+      return PeriodResult;
+    };
+    services.timeGetTime = [this] {
+      // The star table is full when the first reading is taken.
+      Log.push_back(Form1->Scene().Stars[StarCount].Range != 0 ? "clock, stars ready" : "clock");
+      if (Readings.empty()) throw std::logic_error("clock read more often than the test expected");
+      const std::uint32_t reading = Readings.front();
+      Readings.erase(Readings.begin());
+      return reading;
+    };
+    services.ShowMessageBox = [this](const TMessageBoxRequest& box) {
+      Log.push_back("box");
+      Boxes.push_back(box);
+      return 0;
+    };
+    Application = std::make_unique<platform::TApplication>(services);
+    Application->Title = "Selvane";
+    Form1 = Application->CreateForm<TForm1>();
+    Form1->Canvas.SetTarget(&Target);
+    // Count FormClose as the form raises it, through the binding.
+    auto bound = Form1->OnClose;
+    Form1->OnClose = [this, bound](platform::TObject* sender, TCloseAction& action) {
+      ++FormCloses;
+      Log.push_back("FormClose");
+      bound(sender, action);
+    };
+  }
+
+  void Show(std::uint32_t reading) {
+    Readings.push_back(reading);
+    Form1->OnShow(Form1);
+  }
+  void Tick(std::uint32_t reading) {
+    Readings.push_back(reading);
+    Form1->Timer1->OnTimer(Form1->Timer1);
+  }
+};
+
+TEST(MainFormTest, TheDescriptionGivesTheWindowAndItsStoppedTimer) {
+  TWindowHarness h;
+  const TForm1& form = *h.Form1;
+  EXPECT_EQ(h.Application->MainForm(), h.Form1);
+  EXPECT_EQ(form.Name, "Form1");
+  EXPECT_EQ(form.Caption, "Selvane");
+  EXPECT_EQ(form.BorderStyle, platform::bsDialog);
+  EXPECT_EQ(form.ClientWidth, 400);
+  EXPECT_EQ(form.ClientHeight, 400);
+  EXPECT_EQ(form.Color, platform::clBlack);
+  EXPECT_EQ(form.Position, platform::poScreenCenter);
+  EXPECT_EQ(form.Left, 199);
+  EXPECT_EQ(form.Top, 157);
+  EXPECT_EQ(form.Font.Charset, platform::SHIFTJIS_CHARSET);
+  EXPECT_EQ(form.Font.Color, platform::clWindowText);
+  EXPECT_EQ(form.Font.Height, -12);
+  EXPECT_EQ(form.Font.Name, "ＭＳ Ｐゴシック");
+  EXPECT_EQ(form.Font.Style, 0);
+  EXPECT_EQ(form.PixelsPerInch, 96);
+  EXPECT_EQ(form.TextHeight, 12);
+  EXPECT_FALSE(form.OldCreateOrder);
+  ASSERT_NE(form.Timer1, nullptr);
+  EXPECT_EQ(form.Timer1->Name, "Timer1");
+  EXPECT_FALSE(form.Timer1->Enabled());
+  EXPECT_EQ(form.Timer1->Interval(), 1000u);
+  EXPECT_EQ(form.Timer1->Left, 8);
+  EXPECT_EQ(form.Timer1->Top, 16);
+  EXPECT_TRUE(form.OnShow && form.OnClose && form.OnKeyDown && form.OnPaint && form.Timer1->OnTimer);
+}
+
+TEST(MainFormTest, ANewWindowsSceneIsZero) {
+  TWindowHarness h;
+  const TScene& s = h.Form1->Scene();
+  auto zero = std::make_unique<TScene>();
+  EXPECT_EQ(std::memcmp(&s, zero.get(), sizeof(TScene)), 0);
+}
+
+TEST(MainFormTest, ShowPreparesTheSceneThenReadsTheClockAndStartsTheTimer) {
+  TWindowHarness h;
+  h.Form1->Color = 0x00123456;
+  h.Show(0x89ABCDEFu);
+
+  const TScene& s = h.Form1->Scene();
+  EXPECT_EQ(h.Log, (std::vector<std::string>{"timeBeginPeriod(1)", "clock, stars ready"}));
+  EXPECT_EQ(s.TiltCos, 0.3420201433256687);
+  EXPECT_EQ(s.AxisCos, 0.8660254037844386);
+  EXPECT_EQ(s.AxisSin, 0.5);
+  EXPECT_EQ(s.Phase, 0.0);
+  // The reading's 32 bits, held as a signed number.
+  EXPECT_EQ(s.LastTime, static_cast<std::int32_t>(0x89ABCDEFu));
+  EXPECT_LT(s.LastTime, 0);
+  EXPECT_EQ(h.Form1->Color, platform::clBlack);
+  EXPECT_EQ(h.Form1->Timer1->Interval(), 1u);
+  EXPECT_TRUE(h.Form1->Timer1->Enabled());
+  EXPECT_TRUE(h.Form1->Timer1->Running());
+  EXPECT_TRUE(h.Boxes.empty());
+  EXPECT_TRUE(h.Target.Calls.empty());
+  EXPECT_FALSE(h.Application->Terminated());
+}
+
+TEST(MainFormTest, ARefusedResolutionShowsOneErrorDialogThenCloses) {
+  for (std::uint32_t refusal : {1u, 97u, 0xFFFFFFFFu}) {
+    TWindowHarness h;
+    h.PeriodResult = refusal;
+    h.Form1->OnShow(h.Form1);
+
+    EXPECT_EQ(h.Log, (std::vector<std::string>{"timeBeginPeriod(1)", "box", "FormClose"})) << refusal;
+    ASSERT_EQ(h.Boxes.size(), 1u);
+    EXPECT_EQ(h.Boxes[0].Caption, "エラー");
+    EXPECT_EQ(h.Boxes[0].Text, "timeBeginPeriodでエラー発生");
+    EXPECT_EQ(h.Boxes[0].Type, platform::mtError);
+    EXPECT_EQ(h.Boxes[0].Buttons, std::vector<std::string>{"OK"});
+    EXPECT_EQ(h.FormCloses, 1);
+    EXPECT_TRUE(h.Application->Terminated());
+    // Nothing was prepared and the timer never started.
+    EXPECT_EQ(h.Form1->Scene().RandomState, 0u);
+    EXPECT_EQ(h.Form1->Scene().Stars[1].Range, 0);
+    EXPECT_EQ(h.Form1->Scene().TiltCos, 0.0);
+    EXPECT_FALSE(h.Form1->Timer1->Enabled());
+    EXPECT_EQ(h.Form1->Timer1->Interval(), 1000u);
+  }
+}
+
+TEST(MainFormTest, EscClosesWhateverModifiersComeWithIt) {
+  const TShiftState states[] = {{}, {true, false, false}, {false, true, false}, {false, false, true}, {true, true, true}};
+  for (const TShiftState& shift : states) {
+    TWindowHarness h;
+    h.Show(5000);
+    std::uint16_t key = 27;
+    h.Form1->OnKeyDown(h.Form1, key, shift);
+    EXPECT_EQ(key, 27);
+    EXPECT_EQ(h.FormCloses, 1);
+    EXPECT_FALSE(h.Form1->Timer1->Enabled());
+    EXPECT_TRUE(h.Application->Terminated());
+  }
+}
+
+TEST(MainFormTest, EveryOtherKeyChangesNothing) {
+  // Enter, Space, letters, F4 (also with Alt: the toolkit, not the handler,
+  // makes that a close), codes next to Esc, and codes whose low byte is 27.
+  const std::uint16_t keys[] = {13, 32, 'A', 'Z', '0', 115, 0, 26, 28, 16, 0x011B, 0x1B00, 0xFFFF};
+  for (std::uint16_t original : keys) {
+    for (const TShiftState& shift : {TShiftState{}, TShiftState{true, true, true}}) {
+      TWindowHarness h;
+      h.Show(5000);
+      std::uint16_t key = original;
+      h.Form1->OnKeyDown(h.Form1, key, shift);
+      EXPECT_EQ(key, original);
+      EXPECT_EQ(h.FormCloses, 0) << original;
+      EXPECT_TRUE(h.Form1->Timer1->Enabled());
+      EXPECT_FALSE(h.Application->Terminated());
+    }
+  }
+}
+
+TEST(MainFormTest, ClosingRunsFormCloseOnceAndStopsTheTimer) {
+  TWindowHarness h;
+  h.Show(5000);
+  h.Form1->Close();
+  EXPECT_EQ(h.FormCloses, 1);
+  EXPECT_FALSE(h.Form1->Timer1->Enabled());
+  EXPECT_FALSE(h.Form1->Timer1->Running());
+  EXPECT_TRUE(h.Application->Terminated());
+
+  // Whatever comes after the first close does not close again.
+  std::uint16_t esc = 27;
+  h.Form1->OnKeyDown(h.Form1, esc, {});
+  h.Form1->Close();
+  EXPECT_EQ(h.FormCloses, 1);
+}
+
+TEST(MainFormTest, FormCloseLeavesTheCloseActionAlone) {
+  TWindowHarness h;
+  h.Show(5000);
+  TCloseAction action = platform::caHide;
+  h.Form1->FormClose(h.Form1, action);
+  EXPECT_EQ(action, platform::caHide);
+  EXPECT_FALSE(h.Form1->Timer1->Enabled());
+}
+
+// The window's frames against the shared frame step run on a scene of its
+// own with the same clock readings and paint events.
+class FrameStepTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Window.Show(ShowReading);
+    Reference->Prepare();
+    Reference->LastTime = static_cast<std::int32_t>(ShowReading);
+  }
+
+  void Tick(std::uint32_t reading) {
+    Window.Target.Calls.clear();
+    Window.Tick(reading);
+    ReferenceCanvas.Calls.clear();
+    FrameTick(*Reference, ReferenceCanvas, reading);
+  }
+
+  void ExpectSameState() {
+    const TScene& s = Window.Form1->Scene();
+    EXPECT_EQ(Window.Target.Calls, ReferenceCanvas.Calls);
+    EXPECT_EQ(s.Phase, Reference->Phase);
+    EXPECT_EQ(s.LastTime, Reference->LastTime);
+    EXPECT_EQ(s.NowTime, Reference->NowTime);
+    EXPECT_EQ(std::memcmp(&s.ShownGrid, &Reference->ShownGrid, sizeof(TColorGrid)), 0);
+    EXPECT_EQ(std::memcmp(&s.WorkGrid, &Reference->WorkGrid, sizeof(TColorGrid)), 0);
+    EXPECT_EQ(std::memcmp(s.Stars, Reference->Stars, sizeof(s.Stars)), 0);
+  }
+
+  static constexpr std::uint32_t ShowReading = 0xFFFFF000u;  // 4096 ms before the wrap
+  TWindowHarness Window;
+  std::unique_ptr<TScene> Reference = std::make_unique<TScene>();
+  TRecordingCanvas ReferenceCanvas;
+};
+
+TEST_F(FrameStepTest, EachTickIsTheSharedFrameStepWithTheClocksReading) {
+  // A first frame, a frame with no time passed, one across the clock's
+  // wrap, and a long one.
+  for (std::uint32_t reading : {ShowReading + 16, ShowReading + 16, 0x00000100u, 0x00000100u + 2600}) {
+    Tick(reading);
+    ExpectSameState();
+    EXPECT_EQ(Window.Form1->Scene().LastTime, static_cast<std::int32_t>(reading));
+  }
+  // The first frame after start-up fills the whole picture; a frame with no
+  // time passed repaints little or nothing.
+  EXPECT_FALSE(ReferenceCanvas.Calls.empty());
+}
+
+TEST_F(FrameStepTest, PaintMarksTheMirrorStaleAndTheNextFrameRepaintsAll) {
+  Tick(ShowReading + 40);
+  Tick(ShowReading + 40);
+  const std::size_t quietCalls = Window.Target.Calls.size();
+
+  Window.Target.Calls.clear();
+  const auto work = std::make_unique<TColorGrid>(Window.Form1->Scene().WorkGrid);
+  Window.Form1->OnPaint(Window.Form1);
+  MarkShownStale(*Reference);
+  EXPECT_TRUE(Window.Target.Calls.empty());
+  for (int i = GridMin; i <= GridMax; ++i)
+    for (int j = GridMin; j <= GridMax; ++j) ASSERT_EQ(Window.Form1->Scene().ShownGrid(i, j), StaleColor);
+  EXPECT_EQ(std::memcmp(work.get(), &Window.Form1->Scene().WorkGrid, sizeof(TColorGrid)), 0);
+
+  Tick(ShowReading + 40);
+  ExpectSameState();
+  // Every row is painted again: at least one run per row, first to last.
+  ASSERT_GE(Window.Target.Calls.size(), 2u * 401);
+  EXPECT_GT(Window.Target.Calls.size(), quietCalls);
+  EXPECT_EQ(Window.Target.Calls[1].Rect.Top, 0);
+  EXPECT_EQ(Window.Target.Calls.back().Rect.Top, 400);
+}
+
+TEST_F(FrameStepTest, ACanvasErrorLeavesTheTickForTheToolkitToReport) {
+  Window.Target.FailNext = true;
+  Window.Readings.push_back(ShowReading + 20);
+  EXPECT_THROW(Window.Form1->Timer1->OnTimer(Window.Form1->Timer1), platform::EOutOfResources);
+  // The frame ended at the fill: the next one measures from the old reading.
+  EXPECT_EQ(Window.Form1->Scene().LastTime, static_cast<std::int32_t>(ShowReading));
+}
+
+}  // namespace
+}  // namespace selvane
