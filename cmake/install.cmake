@@ -1,0 +1,94 @@
+# Installing Selvane as a desktop program, and packaging it for Debian.
+#
+#   cmake --install build --prefix P   P/bin/selvane, P/bin/selvane-render, the
+#                                      launcher, the icon and the manual pages
+#   cpack -G DEB (in build)            selvane_<version>_<arch>.deb
+#
+# The windowed program, its launcher, icon and manual page come along only when
+# it is built (SELVANE_BUILD_WINDOW); the renderer always does.
+include(GNUInstallDirs)
+
+set(SELVANE_DATA_DIR ${PROJECT_SOURCE_DIR}/data)
+set(SELVANE_SHARE_DIR ${PROJECT_BINARY_DIR}/share)
+
+install(TARGETS selvane-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# Manual pages, with the version filled in, compressed as Debian keeps them.
+find_program(SELVANE_GZIP gzip)
+set(man_pages selvane-render)
+if(TARGET selvane)
+  list(APPEND man_pages selvane)
+endif()
+set(man_outputs)
+foreach(page IN LISTS man_pages)
+  set(man_page ${SELVANE_SHARE_DIR}/man/man1/${page}.1)
+  configure_file(${SELVANE_DATA_DIR}/${page}.1 ${man_page} @ONLY)
+  if(SELVANE_GZIP)
+    add_custom_command(OUTPUT ${man_page}.gz
+      COMMAND ${SELVANE_GZIP} -9nkf ${man_page}
+      DEPENDS ${man_page}
+      COMMENT "Compressing the manual page ${page}(1)"
+      VERBATIM)
+    list(APPEND man_outputs ${man_page}.gz)
+    set(man_page ${man_page}.gz)
+  endif()
+  install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
+add_custom_target(selvane_man_pages ALL DEPENDS ${man_outputs})
+
+if(TARGET selvane)
+  install(TARGETS selvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${SELVANE_DATA_DIR}/selvane.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+
+  # The icon: a frame of the animation, made by the renderer just built and
+  # cut to size with netpbm.
+  set(SELVANE_ICON_SIZES 16 22 24 32 48 64 128 256)
+  foreach(tool pngtopam pamcut pamscale pnmtopng)
+    string(TOUPPER ${tool} var)
+    find_program(SELVANE_${var} ${tool})
+    if(NOT SELVANE_${var})
+      message(FATAL_ERROR "${tool} is needed to make the icon: install the Debian package netpbm")
+    endif()
+  endforeach()
+  set(icon_outputs)
+  foreach(size IN LISTS SELVANE_ICON_SIZES)
+    set(icon hicolor/${size}x${size}/apps/selvane.png)
+    list(APPEND icon_outputs ${SELVANE_SHARE_DIR}/icons/${icon})
+    install(FILES ${SELVANE_SHARE_DIR}/icons/${icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+  endforeach()
+  add_custom_command(OUTPUT ${icon_outputs}
+    COMMAND ${CMAKE_COMMAND}
+      -DRENDER=$<TARGET_FILE:selvane-render>
+      -DOUT_DIR=${SELVANE_SHARE_DIR}/icons
+      "-DSIZES=${SELVANE_ICON_SIZES}"
+      -DPNGTOPAM=${SELVANE_PNGTOPAM} -DPAMCUT=${SELVANE_PAMCUT}
+      -DPAMSCALE=${SELVANE_PAMSCALE} -DPNMTOPNG=${SELVANE_PNMTOPNG}
+      -P ${PROJECT_SOURCE_DIR}/cmake/make_icons.cmake
+    DEPENDS selvane-render ${PROJECT_SOURCE_DIR}/cmake/make_icons.cmake
+    COMMENT "Making the icon from a frame of the animation"
+    VERBATIM)
+  add_custom_target(selvane_icon ALL DEPENDS ${icon_outputs})
+endif()
+
+# The Debian package. Its dependencies are read off the installed programs by
+# dpkg-shlibdeps, so they follow whatever the programs link.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME selvane)
+set(CPACK_PACKAGE_VENDOR "Selvane developers")
+set(CPACK_PACKAGE_CONTACT "Selvane developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "tilted spiral galaxy turning behind a field of stars")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "A small desktop animation: one 400 by 400 window on black shows a spiral
+galaxy seen at an angle, with a pale core and six arms that turn clockwise and
+fade towards the rim, in front of a field of 2000 stars that drift towards
+the viewer in perspective. Every frame is computed exactly in software.
+.
+selvane-render makes the same frames without a window, as PNG pictures or
+raw colour grids.")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Selvane developers")
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+include(CPack)
