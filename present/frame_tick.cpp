@@ -9,9 +9,10 @@ TFrameReport FrameTick(TScene& scene, TPaintCanvas& canvas, std::uint32_t clockR
   scene.NowTime = static_cast<std::int32_t>(clockReading);
   const std::int32_t elapsed = ElapsedMs(scene.NowTime, scene.LastTime);
   scene.Phase = AdvancePhase(scene.Phase, elapsed);
-  scene.DrawGalaxy();
-  scene.MoveStars();
-  const std::int32_t runs = PresentFrame(scene, canvas);
+  // The disc and the stars, as DrawGalaxy and MoveStars would draw them, and
+  // the changed runs, as PresentFrame would paint them.
+  scene.ComposeFrame();
+  const std::int32_t runs = PresentChanges(scene, canvas);
   scene.LastTime = scene.NowTime;
   return {elapsed, runs};
 }

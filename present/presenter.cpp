@@ -4,12 +4,24 @@
 
 namespace selvane {
 
+namespace {
+
+void Paint(TPaintCanvas& canvas, TColor color, int rowIndex, int start, int end) {
+  canvas.SetBrushColor(color);
+  canvas.FillRect(TRect{start, rowIndex, end, rowIndex + 1});
+}
+
+}  // namespace
+
 std::int32_t PresentFrame(TScene& scene, TPaintCanvas& canvas) {
+  // Until the whole mirror has been brought up to date nothing is known of it;
+  // a canvas error part way leaves it so.
+  scene.MirrorKnown = false;
   std::int32_t runs = 0;
-  for (int i = GridMin; i <= GridMax; ++i) {
-    const TColor* work = scene.WorkGrid.Row(i);
-    TColor* shown = scene.ShownGrid.Row(i);
-    int j = 0;  // index into the row; column j - 200
+  for (int r = 0; r < GridSize; ++r) {
+    const TColor* work = scene.WorkGrid.Cells[r];
+    TColor* shown = scene.ShownGrid.Cells[r];
+    int j = 0;  // column j - 200
     while (true) {
       while (j < GridSize && work[j] == shown[j]) ++j;
       if (j == GridSize) break;
@@ -20,9 +32,38 @@ std::int32_t PresentFrame(TScene& scene, TPaintCanvas& canvas) {
       shown[j++] = color;
       while (j < GridSize && work[j] == color) shown[j++] = color;
       ++runs;
-      canvas.SetBrushColor(color);
-      canvas.FillRect(TRect{start, i - GridMin, j, i - GridMin + 1});
+      Paint(canvas, color, r, start, j);
     }
+  }
+  scene.Changed.Clear();
+  scene.MirrorKnown = true;
+  return runs;
+}
+
+std::int32_t PresentChanges(TScene& scene, TPaintCanvas& canvas) {
+  if (!scene.MirrorKnown) return PresentFrame(scene, canvas);
+  TChangedCells& changed = scene.Changed;
+  std::int32_t runs = 0;
+  for (int r = changed.NextRow(0); r < GridSize; r = changed.NextRow(r + 1)) {
+    const TColor* work = scene.WorkGrid.Cells[r];
+    TColor* shown = scene.ShownGrid.Cells[r];
+    int j = 0;
+    while (true) {
+      // An unmarked cell already shows its work colour, so the skip goes from
+      // mark to mark.
+      j = changed.NextCell(r, j);
+      while (j < GridSize && work[j] == shown[j]) j = changed.NextCell(r, j + 1);
+      if (j == GridSize) break;
+      const int start = j;
+      const TColor color = work[start];
+      shown[j++] = color;
+      while (j < GridSize && work[j] == color) shown[j++] = color;
+      ++runs;
+      Paint(canvas, color, r, start, j);
+    }
+    // Only now: should the canvas fail within the row, its marks stay for the
+    // next frame.
+    changed.ClearRow(r);
   }
   return runs;
 }
@@ -30,6 +71,7 @@ std::int32_t PresentFrame(TScene& scene, TPaintCanvas& canvas) {
 void MarkShownStale(TScene& scene) {
   for (auto& row : scene.ShownGrid.Cells)
     for (TColor& cell : row) cell = StaleColor;
+  scene.MirrorKnown = false;
 }
 
 }  // namespace selvane

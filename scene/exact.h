@@ -20,7 +20,9 @@ static_assert(std::numeric_limits<Real>::round_style == std::round_to_nearest);
 inline constexpr Real Pi = 3.141592653589793238462643383279502884L;
 
 // Nearest integer, halves going to the even integer (the FPU's default mode).
-inline std::int32_t RoundEven(Real x) { return static_cast<std::int32_t>(std::nearbyintl(x)); }
+// lrintl rounds in the current mode, which the scene never leaves, and needs
+// no change of the control word that a cast would make.
+inline std::int32_t RoundEven(Real x) { return static_cast<std::int32_t>(std::lrintl(x)); }
 inline std::int32_t TruncZero(Real x) { return static_cast<std::int32_t>(x); }
 inline std::int32_t FloorInt(Real x) { return static_cast<std::int32_t>(std::floor(x)); }
 inline std::int32_t CeilInt(Real x) { return static_cast<std::int32_t>(std::ceil(x)); }

@@ -18,6 +18,8 @@ void TScene::Prepare() {
   SetOrientation();
   Phase = 0;
   InitStars();
+  Arms.Build(TiltCos, AxisCos, AxisSin);
+  ForgetGrids();
 }
 
 std::int32_t StarStep(std::int32_t elapsedMs) {

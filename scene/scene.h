@@ -5,7 +5,10 @@
 
 #include <cstdint>
 
+#include "arm_table.h"
+#include "changed_cells.h"
 #include "color.h"
+#include "disc_row.h"
 
 namespace selvane {
 
@@ -17,6 +20,11 @@ struct TStar {
   std::int32_t Z;      // current depth
   std::int32_t Range;  // period by which Z is raised once it reaches 0 or below
   TColor Color;
+};
+
+// A cell a star was blended into.
+struct TStarPlot {
+  std::int16_t Row, Col;
 };
 
 // Elapsed milliseconds between two readings of the 32-bit clock: their
@@ -33,17 +41,6 @@ std::int32_t StarStep(std::int32_t elapsedMs);
 // Phase after a frame of the given elapsed time: advanced by 0.2 per second
 // and reduced below 1 by whole units.
 double AdvancePhase(double phase, std::int32_t elapsedMs);
-
-// Where one row of the window crosses the disc (radius 80) and its core
-// (radius 24): the columns from DiscFirst to DiscLast form the disc span and
-// CoreFirst to CoreLast the core run, each widened by up to one cell at either
-// end by the floor and ceiling.
-struct TDiscRow {
-  bool MeetsDisc;
-  bool MeetsCore;
-  int DiscFirst, DiscLast;
-  int CoreFirst, CoreLast;
-};
 
 // The scene. It must start zero-filled (value-initialise it: TScene{} or
 // new TScene()); it is large, so it lives on the heap and is made once.
@@ -72,6 +69,40 @@ struct TScene {
 
   void MoveStars();
   void PlotStar(int Row, int Col, TColor StarColor);
+
+  // The frame step's own record of what the grids hold, so that a frame does
+  // work only where something can have changed (see ComposeFrame). The
+  // operations above keep it true; code that writes cells of WorkGrid or
+  // ShownGrid directly between frames calls ForgetGrids afterwards. Phase and
+  // the star table may be changed freely: a frame checks them itself.
+  TArmTable Arms;        // made by Prepare for the show orientation
+  bool FrameKnown;       // WorkGrid holds the disc at ComposedPhase with StarPlots over it
+  bool MirrorKnown;      // ShownGrid equals WorkGrid wherever Changed has no mark
+  double ComposedPhase;
+  std::uint8_t ArmLevels[TArmTable::CellCapacity];  // each span cell's level at ComposedPhase
+  TColor StarLight[TArmTable::CellCapacity];         // the stars blended into each span cell
+  TStar MovedStars[StarCount + 1];                   // the star table as the last frame left it
+  std::int32_t StarPlotCount;
+  TStarPlot StarPlots[4 * StarCount];                // the cells the last frame's stars lit
+  TChangedCells Changed;
+
+  void ForgetGrids() { FrameKnown = MirrorKnown = false; }
+
+  // Brings WorkGrid to this frame's picture, exactly what DrawGalaxy followed
+  // by MoveStars would leave in it, and marks in Changed every cell it may
+  // have changed. Between frames of the frame step it touches only the cells
+  // whose shade or stars can differ from the previous frame's.
+  void ComposeFrame();
+  // Its two halves: the disc's shades at Phase, and the stars moved by this
+  // frame's step (NowTime - LastTime) and blended in.
+  void ComposeDisc();
+  void ComposeStars();
+
+ private:
+  void ComposeWhole();
+  void PlotStars(std::int32_t step);
+  TColor DiscColorAt(int row, int col) const;
+  bool ArmTableServes() const;
 };
 
 }  // namespace selvane

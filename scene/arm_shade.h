@@ -1,0 +1,73 @@
+// The arm shader's formulas for one cell, each in its order of evaluation.
+// The shader itself and the per-cell arm table both use them, so a shade
+// taken from the table and one worked out in full are the same arithmetic.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include "color.h"
+#include "exact.h"
+
+namespace selvane {
+
+// Extended products of pi formed once, as the arm wave uses them.
+inline constexpr Real ArmWinding = 1.2L * Pi;  // radians an arm falls back from core edge to rim
+inline constexpr Real FullTurn = 2 * Pi;
+
+inline constexpr int TopLevel = 24;  // the core colour's level
+
+constexpr TColor RampColor(std::int32_t level) {
+  return RGB(level * 255 / 24, level * 255 / 24, level * 224 / 24);
+}
+
+// What a cell's shade depends on apart from the phase. T, M and A are only
+// formed for cells on the arms (Q <= 6400 and T >= 0); the others keep 0.
+struct TArmPoint {
+  std::int32_t Q;  // squared radius of the integer disc point
+  double T;        // radial parameter: 0 at the core's edge, 1 at the rim
+  double M;        // 1 - T
+  double A;        // the arm angle before the phase is applied
+};
+
+inline TArmPoint ArmPointAt(double axisCos, double axisSin, double tiltCos, int row, int col) {
+  const Real c = axisCos, s = axisSin, k = tiltCos;
+  const Real x = col, y = row;
+  const std::int32_t u = RoundEven(x * c - y * s);
+  const std::int32_t v = RoundEven((x * s + y * c) / k);
+  TArmPoint p{u * u + v * v, 0, 0, 0};
+  if (p.Q > 6400) return p;  // outside the disc
+  p.T = HoldDouble((std::sqrt(static_cast<Real>(p.Q)) / 80 - 0.3L) / 0.7L);
+  if (p.T < 0) return p;  // inside the core: no arms, no arc tangent
+  p.M = HoldDouble(1 - static_cast<Real>(p.T));
+  const Real theta = std::atan2(static_cast<Real>(v), static_cast<Real>(u));
+  p.A = HoldDouble(theta + ArmWinding * p.T);
+  return p;
+}
+
+// The six-armed wave at a phase.
+inline double ArmWave(double a, double phase) {
+  return HoldDouble(std::cos(static_cast<Real>(a) * 6 - FullTurn * static_cast<Real>(phase)));
+}
+
+// The brightness a wave value gives a cell on the arms. Every step is a
+// monotone rounding and t * 0.5 and m are not negative, so it never falls as
+// w rises.
+inline double ArmBrightness(double t, double m, double w) {
+  const Real half = static_cast<Real>(t) * 0.5L;
+  return HoldDouble((half * w + (1 - half)) * static_cast<Real>(m));
+}
+
+// Its level on the ramp, 0 to 24.
+inline std::int32_t BrightnessLevel(double b) { return TruncZero(static_cast<Real>(b) * 24); }
+
+inline std::int32_t ArmLevel(double t, double m, double w) { return BrightnessLevel(ArmBrightness(t, m, w)); }
+
+// The level of a cell at a phase, worked out in full.
+inline std::int32_t ShadeLevel(const TArmPoint& p, double phase) {
+  if (p.Q > 6400) return 0;        // black, as the ramp's level 0
+  if (p.T < 0) return TopLevel;    // inside the core
+  return ArmLevel(p.T, p.M, ArmWave(p.A, phase));
+}
+
+}  // namespace selvane

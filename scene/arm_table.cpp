@@ -1,0 +1,205 @@
+// Making the arm table, and reading a cell's level from it.
+#include "arm_table.h"
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace selvane {
+
+namespace {
+
+// Doubles as integers in the same order, so that neighbouring doubles are
+// neighbouring integers and a search can halve a range of them.
+std::int64_t OrderKey(double w) {
+  const auto bits = std::bit_cast<std::int64_t>(w);
+  return bits < 0 ? -(bits & std::numeric_limits<std::int64_t>::max()) : bits;
+}
+double FromOrderKey(std::int64_t key) {
+  return key < 0 ? std::bit_cast<double>(-key | std::numeric_limits<std::int64_t>::min())
+                 : std::bit_cast<double>(key);
+}
+
+// For each level, the smallest brightness that reaches it: b * 24 is exact in
+// the extended format, so its truncation is at least the level exactly when
+// b is at least this.
+struct TLevelFloors {
+  double Least[TopLevel + 1];
+  TLevelFloors() {
+    for (int level = 0; level <= TopLevel; ++level) {
+      double b = HoldDouble(static_cast<Real>(level) / 24);
+      while (BrightnessLevel(b) < level) b = std::nextafter(b, 2.0);
+      while (level > 0 && BrightnessLevel(std::nextafter(b, -1.0)) >= level) b = std::nextafter(b, -1.0);
+      Least[level] = b;
+    }
+  }
+};
+
+// The smallest wave value w in (-1, 1] at which a cell with these t and m
+// reaches the level, given that w = -1 stays below it and w = 1 reaches it.
+// Starts from the value that unrounded arithmetic would give, then widens a
+// bracket around it in steps of doubles and halves it down to one step.
+double WaveThreshold(double t, double m, double least) {
+  const Real half = static_cast<Real>(t) * 0.5L;
+  Real guess = (static_cast<Real>(least) / static_cast<Real>(m) - (1 - half)) / half;
+  if (!(guess > -1)) guess = -1;
+  if (guess > 1) guess = 1;
+  auto reaches = [&](std::int64_t key) { return ArmBrightness(t, m, FromOrderKey(key)) >= least; };
+  const std::int64_t bottom = OrderKey(-1.0), top = OrderKey(1.0);
+  std::int64_t lo, hi;  // reaches(lo) is false, reaches(hi) true
+  const std::int64_t g = OrderKey(HoldDouble(guess));
+  std::int64_t step = 1;
+  if (reaches(g)) {
+    hi = g;
+    lo = bottom;
+    while (hi - step > bottom) {
+      if (!reaches(hi - step)) {
+        lo = hi - step;
+        break;
+      }
+      hi -= step;
+      step *= 2;
+    }
+  } else {
+    lo = g;
+    hi = top;
+    while (lo + step < top) {
+      if (reaches(lo + step)) {
+        hi = lo + step;
+        break;
+      }
+      lo += step;
+      step *= 2;
+    }
+  }
+  while (hi - lo > 1) {
+    const std::int64_t mid = lo + (hi - lo) / 2;
+    (reaches(mid) ? hi : lo) = mid;
+  }
+  return FromOrderKey(hi);
+}
+
+// Turns from a real fraction of a turn in [0, 1], rounded to the nearest unit;
+// a full turn wraps to 0. llrintl rounds in the current mode and needs no
+// change of the control word.
+TTurns ToTurns(Real turns) {
+  return static_cast<TTurns>(static_cast<std::uint64_t>(std::llrintl(turns * 0x1p32L)));
+}
+
+// The phase in [0, 1) a real number of turns stands for.
+Real TurnFraction(Real turns) { return turns - std::floor(turns); }
+
+// How far a phase lies from a crest, going the shorter way round.
+TTurns CrestDistance(TTurns crest, TTurns phase) {
+  const TTurns d = crest - phase;
+  return d > 0x80000000u ? TTurns{0} - d : d;
+}
+
+}  // namespace
+
+void TArmTable::Build(double tiltCos, double axisCos, double axisSin) {
+  Ready = false;
+  TiltCos = tiltCos;
+  AxisCos = axisCos;
+  AxisSin = axisSin;
+  CellCount = 0;
+  ThresholdCount = 0;
+  const TLevelFloors floors;
+
+  for (int y = GridMin; y <= GridMax; ++y) {
+    const TDiscRow row = DiscRowAt(axisCos, axisSin, tiltCos, y);
+    Rows[y - GridMin] = row;
+    RowBase[y - GridMin] = CellCount;
+    if (!row.MeetsDisc) continue;
+    if (row.DiscFirst < GridMin || row.DiscLast > GridMax ||
+        CellCount + (row.DiscLast - row.DiscFirst + 1) > CellCapacity)
+      return;
+    for (int x = row.DiscFirst; x <= row.DiscLast; ++x) {
+      const TArmPoint p = ArmPointAt(axisCos, axisSin, tiltCos, y, x);
+      TCell& wave = Cells[CellCount++];
+      wave = TCell{0, static_cast<std::uint16_t>(ThresholdCount), 0, 0, static_cast<std::int16_t>(y),
+                   static_cast<std::int16_t>(x), row.MeetsCore && x >= row.CoreFirst && x <= row.CoreLast};
+      if (p.Q > 6400 || p.T < 0) {  // the same shade at every phase
+        wave.LowLevel = wave.HighLevel = static_cast<std::uint8_t>(ShadeLevel(p, 0));
+        continue;
+      }
+      const int low = ArmLevel(p.T, p.M, -1.0), high = ArmLevel(p.T, p.M, 1.0);
+      if (high - low > MaxThresholds || ThresholdCount + (high - low) > ThresholdCapacity) return;
+      wave.LowLevel = static_cast<std::uint8_t>(low);
+      wave.HighLevel = static_cast<std::uint8_t>(high);
+      // The wave's argument is a*6 - 2pi*P: it peaks where P is a*6/2pi in
+      // turns, and a level is reached while P lies within the threshold's
+      // distance of that crest.
+      wave.Crest = ToTurns(TurnFraction(static_cast<Real>(p.A) * 6 / FullTurn));
+      for (int level = low + 1; level <= high; ++level) {
+        const double w = WaveThreshold(p.T, p.M, floors.Least[level]);
+        // w is taken by every cosine from halfway between it and the double
+        // below it upwards: that halfway value is the cosine the crossing has.
+        const Real between = (static_cast<Real>(std::nextafter(w, -2.0)) + static_cast<Real>(w)) / 2;
+        Thresholds[ThresholdCount++] = ToTurns(std::acos(between) / FullTurn);
+      }
+    }
+  }
+
+  // Count the crossings per bucket, then place them.
+  std::memset(BucketStart, 0, sizeof BucketStart);
+  TTurns phases[2 * MaxThresholds];
+  constexpr int shift = 32 - BucketBits;
+  for (int i = 0; i < CellCount; ++i) {
+    if (Cells[i].InCore) continue;
+    const int n = CrossingPhases(i, phases);
+    for (int e = 0; e < n; ++e) ++BucketStart[(phases[e] >> shift) + 1];
+  }
+  for (int b = 0; b < BucketCount; ++b) BucketStart[b + 1] += BucketStart[b];
+  if (BucketStart[BucketCount] > CrossingCapacity) return;
+  std::uint32_t fill[BucketCount];
+  std::memcpy(fill, BucketStart, sizeof fill);
+  for (int i = 0; i < CellCount; ++i) {
+    if (Cells[i].InCore) continue;
+    const int n = CrossingPhases(i, phases);
+    for (int e = 0; e < n; ++e) Crossings[fill[phases[e] >> shift]++] = static_cast<std::uint16_t>(i);
+  }
+  Ready = true;
+}
+
+int TArmTable::CrossingPhases(int i, TTurns* phases) const {
+  const TCell& wave = Cells[i];
+  int n = 0;
+  for (int k = 0; k < wave.HighLevel - wave.LowLevel; ++k) {
+    const TTurns distance = Thresholds[wave.FirstThreshold + k];
+    phases[n++] = wave.Crest - distance;
+    phases[n++] = wave.Crest + distance;
+  }
+  return n;
+}
+
+std::int32_t TArmTable::LevelAt(int i, double phase) const {
+  const TCell& wave = Cells[i];
+  std::int32_t level = wave.LowLevel;
+  if (level == wave.HighLevel) return level;
+  const TTurns d = CrestDistance(wave.Crest, PhaseTurns(phase));
+  const TTurns* distance = Thresholds + wave.FirstThreshold;
+  for (int k = 0; k < wave.HighLevel - wave.LowLevel; ++k) {
+    if (d + Guard < distance[k]) {
+      ++level;
+    } else if (d > distance[k] + Guard) {
+      break;
+    } else {  // too close to call: the full formula decides
+      return ShadeLevel(ArmPointAt(AxisCos, AxisSin, TiltCos, wave.Row, wave.Col), phase);
+    }
+  }
+  return level;
+}
+
+bool TArmTable::InGuardBand(int i, double phase) const {
+  const TCell& wave = Cells[i];
+  const TTurns d = CrestDistance(wave.Crest, PhaseTurns(phase));
+  for (int k = 0; k < wave.HighLevel - wave.LowLevel; ++k) {
+    const TTurns distance = Thresholds[wave.FirstThreshold + k];
+    if (d + Guard >= distance && d <= distance + Guard) return true;
+  }
+  return false;
+}
+
+}  // namespace selvane

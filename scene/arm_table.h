@@ -1,0 +1,141 @@
+// The arm shader's facts per disc cell, made once at show time for the disc
+// orientation, so that a frame can tell which cells change shade without the
+// arc tangent and almost always without the cosine.
+//
+// A cell's level rises with its wave value w, so it lies between its levels at
+// w = -1 and w = 1 and changes only where w crosses one of a few thresholds.
+// As the phase goes round once, the wave's argument turns once and w crosses
+// each threshold twice: the cell's level follows from how far the phase lies
+// from the cell's crest (where w = 1), compared with one distance per
+// threshold. Within a guard band around each distance the level is worked out
+// in full, so the table never decides a shade that rounding could tip.
+//
+// Phases and distances are held in turns as 32-bit fixed-point fractions
+// (units of 2^-32 turn), so that going round the cycle is unsigned wrap-around
+// and every comparison is exact.
+//
+// The crossings of all cells are sorted into buckets by phase, so a frame
+// that moves the phase from one value to another need only visit the cells
+// whose crossings lie in between.
+#pragma once
+
+#include <cstdint>
+
+#include "arm_shade.h"
+#include "color.h"
+#include "disc_row.h"
+
+namespace selvane {
+
+using TTurns = std::uint32_t;  // a phase or a distance, in 2^-32 turn
+
+// The turns of a phase in [0, 1), rounded down.
+inline TTurns PhaseTurns(double phase) {
+  return static_cast<TTurns>(static_cast<std::uint64_t>(phase * 0x1p32));
+}
+
+struct TArmTable {
+  // Cells of all disc spans with the show orientation: 93 rows, 7063 cells.
+  static constexpr int CellCapacity = 7063;
+  // A cell's levels at w = 1 and w = -1 are about 24(1 - t) and 24(1 - t)^2
+  // apart, at most 24/4 = 6, so no cell has more than 7 thresholds; with the
+  // show orientation the span cells have 24,640 in all, and the cells outside
+  // the core runs cross them at 49,244 phases.
+  static constexpr int MaxThresholds = 7;
+  static constexpr int ThresholdCapacity = 24640;
+  static constexpr int CrossingCapacity = 49244;
+  static constexpr int BucketBits = 12;
+  static constexpr int BucketCount = 1 << BucketBits;
+  // Half-width of the guard band: 2^-28 turn. A cell's place against its
+  // thresholds is known to within 3 units (the rounding of its crest, of a
+  // distance and of the phase), and the cosine's own rounding moves a crossing
+  // by less than a hundredth of a unit.
+  static constexpr TTurns Guard = 16;
+  // How far from a crossing a phase may lie and still fall in its band.
+  static constexpr TTurns Reach = Guard + 1;
+
+  struct TCell {
+    TTurns Crest;                  // the phase at which the cell's wave peaks
+    std::uint16_t FirstThreshold;  // into Thresholds
+    std::uint8_t LowLevel;         // the level at w = -1 ...
+    std::uint8_t HighLevel;        // ... and at w = 1
+    std::int16_t Row, Col;
+    bool InCore;  // in a row's core run: frames fill it with the core colour
+  };
+
+  bool Ready;  // made, and for the orientation below
+  double TiltCos, AxisCos, AxisSin;
+  TDiscRow Rows[GridSize];         // by row + 200
+  std::int32_t RowBase[GridSize];  // index of each row's first span cell
+  std::int32_t CellCount;
+  TCell Cells[CellCapacity];
+  // Per cell, for LowLevel + 1 up to HighLevel: the distance from the crest
+  // within which the cell reaches that level. Decreasing.
+  TTurns Thresholds[ThresholdCapacity];
+  std::int32_t ThresholdCount;
+  // Cells outside the core runs, once for each phase at which one of their
+  // thresholds is crossed, sorted by phase into buckets.
+  std::uint32_t BucketStart[BucketCount + 1];
+  std::uint16_t Crossings[CrossingCapacity];
+
+  // Makes the table for a disc orientation. Ready stays false if the spans do
+  // not fit the capacities above; the scene then shades every cell in full.
+  void Build(double tiltCos, double axisCos, double axisSin);
+
+  bool ServesOrientation(double tiltCos, double axisCos, double axisSin) const {
+    return Ready && tiltCos == TiltCos && axisCos == AxisCos && axisSin == AxisSin;
+  }
+
+  // The cell of the table at a grid position, or -1 off the disc spans.
+  int IndexOf(int row, int col) const {
+    const TDiscRow& r = Rows[row - GridMin];
+    if (!r.MeetsDisc || col < r.DiscFirst || col > r.DiscLast) return -1;
+    return RowBase[row - GridMin] + (col - r.DiscFirst);
+  }
+
+  // The cell's level at a phase in [0, 1).
+  std::int32_t LevelAt(int cell, double phase) const;
+  // Whether the phase lies in one of the cell's guard bands, where LevelAt
+  // works the level out in full.
+  bool InGuardBand(int cell, double phase) const;
+  // The phases at which a cell crosses its thresholds, two per threshold;
+  // returns how many.
+  int CrossingPhases(int cell, TTurns* phases) const;
+
+  // Calls visit(cell) for every cell outside the core runs that may have a
+  // different level at one phase than at the other: those with a crossing on
+  // the shorter way round between them, or within Reach of it. Returns false,
+  // having visited none, when that holds more crossings than there are cells.
+  template <class Visit>
+  bool VisitCrossed(double from, double to, Visit&& visit) const;
+};
+
+template <class Visit>
+bool TArmTable::VisitCrossed(double from, double to, Visit&& visit) const {
+  const TTurns a = PhaseTurns(from), b = PhaseTurns(to);
+  TTurns start = a, length = b - a;  // wraps round the cycle
+  if (length > 0x80000000u) {
+    start = b;
+    length = a - b;
+  }
+  const TTurns low = start - Reach;
+  const std::uint64_t high = std::uint64_t{low} + length + 2 * Reach;
+  const std::uint64_t first = low >> (32 - BucketBits), last = high >> (32 - BucketBits);
+  if (last - first + 1 >= BucketCount) return false;
+  const int b0 = static_cast<int>(first), b1 = static_cast<int>(last % BucketCount);
+  const std::uint32_t crossings = b0 <= b1 ? BucketStart[b1 + 1] - BucketStart[b0]
+                                           : (BucketStart[BucketCount] - BucketStart[b0]) + BucketStart[b1 + 1];
+  if (crossings > static_cast<std::uint32_t>(CellCount)) return false;
+  auto visitBuckets = [&](int lo, int hi) {
+    for (std::uint32_t e = BucketStart[lo]; e < BucketStart[hi + 1]; ++e) visit(Crossings[e]);
+  };
+  if (b0 <= b1) {
+    visitBuckets(b0, b1);
+  } else {
+    visitBuckets(b0, BucketCount - 1);
+    visitBuckets(0, b1);
+  }
+  return true;
+}
+
+}  // namespace selvane
