@@ -10,10 +10,16 @@ trap 'rm -rf "$work"' EXIT
 fail=0
 check() { if ! eval "$2"; then echo "FAIL: $1"; fail=1; fi; }
 # Renders that last about two seconds, past the quiet first second however
-# fast the build is: timed on a hundred frames first.
-t0=$(date +%s%N); "$render" --every 40 --count 100 >/dev/null; t1=$(date +%s%N)
-per100=$(( (t1 - t0) / 1000000 + 1 ))
-n=$(( 100 * 2000 / per100 )); [ $n -lt 100 ] && n=100; [ $n -gt 1000000 ] && n=1000000
+# fast the build is: timed first on counts growing fourfold until one run
+# takes a quarter of a second, so that start-up does not dominate the timing.
+n=100
+while :; do
+  t0=$(date +%s%N); "$render" --every 40 --count $n >/dev/null; t1=$(date +%s%N)
+  ms=$(( (t1 - t0) / 1000000 + 1 ))
+  { [ $ms -ge 250 ] || [ $n -ge 1000000 ]; } && break
+  n=$(( n * 4 ))
+done
+n=$(( n * 2000 / ms )); [ $n -lt 100 ] && n=100; [ $n -gt 1000000 ] && n=1000000
 args="--every 40 --count $n"
 
 # Standard error on the terminal, the frame lines into a file.
