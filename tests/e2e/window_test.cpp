@@ -1,0 +1,285 @@
+// The real selvane on a private Xvfb display, driven with xdotool and wmctrl
+// the way a person would use it: the window, its picture, keys, closing, and
+// what happens without a display.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "x_session.h"
+
+namespace selvane::e2e {
+namespace {
+
+constexpr int ScreenWidth = 1280;
+constexpr int ScreenHeight = 1024;
+constexpr TPixel CoreColour = 0xFFFFE0;  // RGB(255, 255, 224)
+
+// How much of what the window shows is the galaxy and its star field.
+struct TPictureFacts {
+  int CoreCells = 0;        // of the 7 x 7 pixels about the centre
+  int LitOutsideDisc = 0;   // lit pixels in the rows the disc never reaches
+  int WhiteCells = 0;       // pure white pixels anywhere
+};
+
+TPictureFacts Examine(const TImage& image) {
+  TPictureFacts facts;
+  if (image.Width < 400 || image.Height < 400) return facts;  // nothing could be read
+  for (int y = 197; y <= 203; ++y)
+    for (int x = 197; x <= 203; ++x) facts.CoreCells += image.At(x, y) == CoreColour;
+  // The disc covers the rows 154 to 246 only.
+  for (int y = 0; y < 400; ++y) {
+    for (int x = 0; x < 400; ++x) {
+      const TPixel p = image.At(x, y);
+      if ((y < 140 || y > 260) && p != 0) ++facts.LitOutsideDisc;
+      facts.WhiteCells += p == 0xFFFFFF;
+    }
+  }
+  return facts;
+}
+
+bool ShowsTheGalaxy(const TPictureFacts& facts) {
+  // Stars may stand in front of a few core pixels.
+  return facts.CoreCells >= 40 && facts.LitOutsideDisc >= 30;
+}
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void Launch(bool withWindowManager = true) {
+    WithWindowManager = withWindowManager;
+    Session = std::make_unique<TXSession>(withWindowManager);
+    App = Session->Start({SELVANE_BINARY}, "selvane");
+    const auto window = Session->WaitForWindow("Selvane", 30s);
+    ASSERT_TRUE(window) << "no window titled Selvane appeared; stderr: " << Session->ReadFile("selvane.err");
+    Window = *window;
+  }
+
+  TImage Client() const {
+    const auto g = Session->Geometry(Window);
+    // Empty while the window is partly off the screen (as it may be for a
+    // moment while the window manager places it).
+    return Session->Grab(g.X, g.Y, 400, 400);
+  }
+
+  // Waits until the window shows the animation (the first frames may still
+  // be on their way).
+  bool WaitForGalaxy(TDuration limit = 10s) const {
+    return WaitUntil([&] { return ShowsTheGalaxy(Examine(Client())); }, limit, 100ms);
+  }
+
+  void Focus() const {
+    if (WithWindowManager) {
+      ASSERT_EQ(Session->Run({"xdotool", "windowactivate", "--sync", std::to_string(Window)}).Code, 0);
+    } else {
+      ASSERT_EQ(Session->Run({"xdotool", "windowfocus", "--sync", std::to_string(Window)}).Code, 0);
+    }
+  }
+
+  void Keys(const std::vector<std::string>& keys) const {
+    std::vector<std::string> argv = {"xdotool", "key", "--delay", "30"};
+    argv.insert(argv.end(), keys.begin(), keys.end());
+    ASSERT_EQ(Session->Run(argv).Code, 0);
+  }
+
+  std::string Stderr() const { return Session->ReadFile("selvane.err"); }
+
+  bool WithWindowManager = true;
+  std::unique_ptr<TXSession> Session;
+  TProcess App;
+  unsigned long Window = 0;
+
+  void TearDown() override {
+    App.Stop();
+    Session.reset();
+  }
+};
+
+TEST_F(WindowTest, IsAFixedDialogTitledSelvaneCentredWithA400By400ClientArea) {
+  ASSERT_NO_FATAL_FAILURE(Launch());
+  const TRun list = Session->Run({"wmctrl", "-l"});
+  EXPECT_NE(list.Out.find(" Selvane\n"), std::string::npos) << list.Out;
+
+  // Centred on the screen once the window manager has placed it; the
+  // frame's title bar may push it down a little.
+  TXSession::TGeometry g;
+  const bool centred = WaitUntil(
+      [&] {
+        g = Session->Geometry(Window);
+        return std::abs(g.X + 200 - ScreenWidth / 2) <= 10 && std::abs(g.Y + 200 - ScreenHeight / 2) <= 30;
+      },
+      5s);
+  EXPECT_TRUE(centred) << "client area at " << g.X << "," << g.Y;
+  EXPECT_EQ(g.Width, 400);
+  EXPECT_EQ(g.Height, 400);
+
+  const TRun type = Session->Run({"xprop", "-id", std::to_string(Window), "_NET_WM_WINDOW_TYPE"});
+  EXPECT_NE(type.Out.find("_NET_WM_WINDOW_TYPE_DIALOG"), std::string::npos) << type.Out;
+  const TRun hints = Session->Run({"xprop", "-id", std::to_string(Window), "WM_NORMAL_HINTS"});
+  EXPECT_NE(hints.Out.find("minimum size: 400 by 400"), std::string::npos) << hints.Out;
+  EXPECT_NE(hints.Out.find("maximum size: 400 by 400"), std::string::npos) << hints.Out;
+
+  // Not resizable: asking for another size changes nothing.
+  ASSERT_EQ(Session->Run({"xdotool", "windowsize", std::to_string(Window), "600", "500"}).Code, 0);
+  std::this_thread::sleep_for(500ms);
+  const auto after = Session->Geometry(Window);
+  EXPECT_EQ(after.Width, 400);
+  EXPECT_EQ(after.Height, 400);
+  EXPECT_TRUE(App.Running());
+}
+
+TEST_F(WindowTest, ShowsTheCoreAtTheCentreAndAMovingStarField) {
+  ASSERT_NO_FATAL_FAILURE(Launch());
+  ASSERT_TRUE(WaitForGalaxy()) << "core pixels " << Examine(Client()).CoreCells << ", lit outside the disc "
+                               << Examine(Client()).LitOutsideDisc;
+  const TImage first = Client();
+  // Corners lie outside the disc: black but for stars.
+  int litCorners = 0;
+  for (auto [x, y] : {std::pair{0, 0}, {399, 0}, {0, 399}, {399, 399}}) litCorners += first.At(x, y) != 0;
+  EXPECT_LE(litCorners, 1);
+
+  // The arms turn and the stars come nearer: the picture changes.
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        const TImage later = Client();
+        int changed = 0;
+        for (std::size_t i = 0; i < later.Pixels.size(); ++i) changed += later.Pixels[i] != first.Pixels[i];
+        return changed >= 50;
+      },
+      10s, 200ms));
+}
+
+TEST_F(WindowTest, TheWholePictureIsBackAfterBeingCoveredOrUnmapped) {
+  ASSERT_NO_FATAL_FAILURE(Launch());
+  ASSERT_TRUE(WaitForGalaxy());
+  const auto g = Session->Geometry(Window);
+
+  const unsigned long cover = Session->Cover(g.X - 20, g.Y - 20, 440, 440);
+  std::this_thread::sleep_for(300ms);
+  EXPECT_GE(Examine(Client()).WhiteCells, 400 * 400 - 10) << "the cover did not cover the window";
+  Session->RemoveCover(cover);
+  EXPECT_TRUE(WaitForGalaxy(5s));
+  // Nothing of the cover is left behind.
+  EXPECT_TRUE(WaitUntil([&] { return Examine(Client()).WhiteCells < 200; }, 5s));
+
+  // Taken off the screen (minimised) and brought back.
+  ASSERT_EQ(Session->Run({"xdotool", "windowminimize", "--sync", std::to_string(Window)}).Code, 0);
+  std::this_thread::sleep_for(300ms);
+  ASSERT_EQ(Session->Run({"xdotool", "windowactivate", "--sync", std::to_string(Window)}).Code, 0);
+  EXPECT_TRUE(WaitForGalaxy(5s));
+  EXPECT_TRUE(App.Running());
+}
+
+TEST_F(WindowTest, KeysOtherThanEscDoNothing) {
+  ASSERT_NO_FATAL_FAILURE(Launch());
+  ASSERT_TRUE(WaitForGalaxy());
+  ASSERT_NO_FATAL_FAILURE(Focus());
+  ASSERT_NO_FATAL_FAILURE(Keys({"a", "Return", "space", "F4", "shift+a", "ctrl+q", "ctrl+w", "Tab", "BackSpace",
+                                "KP_Enter", "Delete", "F1", "alt+x", "Left"}));
+  std::this_thread::sleep_for(700ms);
+  ASSERT_TRUE(App.Running());
+  EXPECT_TRUE(ShowsTheGalaxy(Examine(Client())));
+  // Esc with any modifier still ends it.
+  ASSERT_NO_FATAL_FAILURE(Keys({"ctrl+Escape"}));
+  const auto code = App.Wait(10s);
+  ASSERT_TRUE(code) << "ctrl+Escape did not end the program";
+  EXPECT_EQ(*code, 0);
+}
+
+// Every way to end the program ends it with exit code 0.
+struct TEnding {
+  const char* Name;
+  bool WithWindowManager;
+  void (*Do)(const WindowTest&, const TXSession&, TProcess&, unsigned long window);
+};
+
+class EndingTest : public WindowTest, public ::testing::WithParamInterface<TEnding> {
+ public:
+  void FocusAndPress(const std::string& keys) const {
+    Focus();
+    Keys({keys});
+  }
+};
+
+TEST_P(EndingTest, EndsWithExitCodeZero) {
+  ASSERT_NO_FATAL_FAILURE(Launch(GetParam().WithWindowManager));
+  ASSERT_TRUE(WaitForGalaxy());
+  GetParam().Do(*this, *Session, App, Window);
+  const auto code = App.Wait(10s);
+  ASSERT_TRUE(code) << GetParam().Name << " did not end the program";
+  EXPECT_EQ(*code, 0) << Stderr();
+  // The window is gone with it.
+  EXPECT_NE(Session->Run({"xdotool", "search", "--name", "^Selvane$"}).Code, 0);
+}
+
+void Press(const WindowTest& t, const std::string& keys) { static_cast<const EndingTest&>(t).FocusAndPress(keys); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, EndingTest,
+    ::testing::Values(
+        TEnding{"Escape", true, [](const WindowTest& t, const TXSession&, TProcess&, unsigned long) { Press(t, "Escape"); }},
+        TEnding{"ShiftEscape", true,
+                [](const WindowTest& t, const TXSession&, TProcess&, unsigned long) { Press(t, "shift+Escape"); }},
+        // The close box at the right end of openbox's title bar.
+        TEnding{"CloseBox", true,
+                [](const WindowTest&, const TXSession& s, TProcess&, unsigned long w) {
+                  const auto g = s.Geometry(w);
+                  s.Run({"xdotool", "mousemove", std::to_string(g.X + 389), std::to_string(g.Y - 11)});
+                  s.Run({"xdotool", "click", "1"});
+                }},
+        TEnding{"WindowManagerClose", true,
+                [](const WindowTest&, const TXSession& s, TProcess&, unsigned long) {
+                  s.Run({"wmctrl", "-c", "Selvane"});
+                }},
+        TEnding{"AltF4WithWindowManager", true,
+                [](const WindowTest& t, const TXSession&, TProcess&, unsigned long) { Press(t, "alt+F4"); }},
+        TEnding{"AltF4WithoutWindowManager", false,
+                [](const WindowTest& t, const TXSession&, TProcess&, unsigned long) { Press(t, "alt+F4"); }},
+        TEnding{"EscapeWithoutWindowManager", false,
+                [](const WindowTest& t, const TXSession&, TProcess&, unsigned long) { Press(t, "Escape"); }},
+        TEnding{"SIGINT", true, [](const WindowTest&, const TXSession&, TProcess& p, unsigned long) { p.Signal(SIGINT); }},
+        TEnding{"SIGTERM", true,
+                [](const WindowTest&, const TXSession&, TProcess& p, unsigned long) { p.Signal(SIGTERM); }}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// No display at all, or a display that is not there: one line on stderr and
+// exit code 1.
+class NoDisplayTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(NoDisplayTest, SaysSoInOneLineAndExitsWithOne) {
+  // A console display through DRM would be a real display.
+  for (const auto& entry : std::filesystem::directory_iterator("/dev", std::filesystem::directory_options::skip_permission_denied)) {
+    if (entry.path().filename() == "dri") GTEST_SKIP() << "this machine has a DRM device";
+  }
+  char dir[] = "/tmp/selvane-nodisplay-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string folder = dir;
+  std::map<std::string, std::string> env = {
+      {"DISPLAY", GetParam()}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}, {"XDG_RUNTIME_DIR", folder}};
+  TProcess app = TProcess::Start({SELVANE_BINARY}, env, folder + "/out", folder + "/err");
+  const auto code = app.Wait(20s);
+  std::ifstream in(folder + "/err");
+  std::string err((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+
+  ASSERT_TRUE(code) << "selvane kept running without a display";
+  EXPECT_EQ(*code, 1);
+  EXPECT_EQ(err.rfind("selvane: no display to open the window on (", 0), 0u) << err;
+  EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+}
+
+// An empty value removes DISPLAY; display 4095 has no server.
+INSTANTIATE_TEST_SUITE_P(Environments, NoDisplayTest, ::testing::Values("", ":4095"),
+                         [](const auto& info) { return std::string(*info.param ? "DisplayWithoutServer" : "DisplayUnset"); });
+
+}  // namespace
+}  // namespace selvane::e2e

@@ -1,0 +1,287 @@
+// Xvfb, openbox and the X tools for the end-to-end tests.
+#include "x_session.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace selvane::e2e {
+
+namespace {
+
+std::vector<std::string> MergedEnvironment(const std::map<std::string, std::string>& overrides) {
+  std::vector<std::string> merged;
+  for (char** entry = environ; *entry; ++entry) {
+    std::string item(*entry);
+    const std::string name = item.substr(0, item.find('='));
+    if (!overrides.count(name)) merged.push_back(item);
+  }
+  for (const auto& [name, value] : overrides) {
+    if (!value.empty()) merged.push_back(name + "=" + value);
+  }
+  return merged;
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+int IgnoreXErrors(::Display*, XErrorEvent*) { return 0; }
+
+::Display* Xdpy(void* connection) { return static_cast<::Display*>(connection); }
+
+}  // namespace
+
+bool WaitUntil(const std::function<bool()>& probe, TDuration limit, TDuration step) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (true) {
+    if (probe()) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(step);
+  }
+}
+
+TProcess TProcess::Start(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+                         const std::string& outPath, const std::string& errPath, int keepFd) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  std::vector<std::string> merged = MergedEnvironment(env);
+  std::vector<char*> envp;
+  for (std::string& e : merged) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  (void)keepFd;  // inherited as it is: it was made without close-on-exec
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  // Default signal handling in the child, whatever the test runner set.
+  sigset_t all;
+  sigfillset(&all);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attributes, &all);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+  TProcess process;
+  pid_t pid = -1;
+  const int failed = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (failed != 0) throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(failed));
+  process.Pid_ = pid;
+  return process;
+}
+
+TProcess::TProcess(TProcess&& other) noexcept : Pid_(other.Pid_), Status_(other.Status_) { other.Pid_ = -1; }
+
+TProcess& TProcess::operator=(TProcess&& other) noexcept {
+  if (this != &other) {
+    Stop();
+    Pid_ = other.Pid_;
+    Status_ = other.Status_;
+    other.Pid_ = -1;
+  }
+  return *this;
+}
+
+TProcess::~TProcess() { Stop(); }
+
+bool TProcess::Running() { return Pid_ > 0 && !Wait(0ms); }
+
+std::optional<int> TProcess::Wait(TDuration limit) {
+  if (Status_) return Status_;
+  if (Pid_ <= 0) return std::nullopt;
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (true) {
+    int status = 0;
+    const pid_t done = waitpid(Pid_, &status, WNOHANG);
+    if (done == Pid_) {
+      Status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      return Status_;
+    }
+    if (std::chrono::steady_clock::now() >= end) return std::nullopt;
+    std::this_thread::sleep_for(10ms);
+  }
+}
+
+void TProcess::Signal(int sig) const {
+  if (Pid_ > 0 && !Status_) kill(Pid_, sig);
+}
+
+void TProcess::Stop() {
+  if (Pid_ <= 0 || Status_) return;
+  Signal(SIGTERM);
+  if (!Wait(3s)) {
+    Signal(SIGKILL);
+    Wait(3s);
+  }
+}
+
+TXSession::TXSession(bool withWindowManager) {
+  char dir[] = "/tmp/selvane-e2e-XXXXXX";
+  if (!mkdtemp(dir)) throw std::runtime_error("cannot make a temporary folder");
+  Dir_ = dir;
+
+  // Xvfb picks a free display number itself and writes it to this pipe, so
+  // tests running side by side never meet.
+  int numberPipe[2];
+  if (pipe(numberPipe) != 0) throw std::runtime_error("cannot make a pipe");
+  try {
+    Server_ = TProcess::Start({"Xvfb", "-displayfd", std::to_string(numberPipe[1]), "-screen", "0", "1280x1024x24",
+                               "-nolisten", "tcp", "-noreset"},
+                              {}, Dir_ + "/xvfb.out", Dir_ + "/xvfb.err", numberPipe[1]);
+  } catch (...) {
+    close(numberPipe[0]);
+    close(numberPipe[1]);
+    throw;
+  }
+  close(numberPipe[1]);
+  std::string number;
+  pollfd readable{numberPipe[0], POLLIN, 0};
+  const auto end = std::chrono::steady_clock::now() + 20s;
+  while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < end) {
+    if (poll(&readable, 1, 100) > 0) {
+      char chunk[32];
+      const ssize_t got = read(numberPipe[0], chunk, sizeof chunk);
+      if (got <= 0) break;
+      number.append(chunk, static_cast<std::size_t>(got));
+    }
+  }
+  close(numberPipe[0]);
+  if (number.empty() || number.find('\n') == std::string::npos) {
+    throw std::runtime_error("Xvfb gave no display number: " + ReadFile("xvfb.err"));
+  }
+  Display_ = ":" + number.substr(0, number.find('\n'));
+
+  Connection_ = XOpenDisplay(Display_.c_str());
+  if (!Connection_) throw std::runtime_error("cannot connect to Xvfb on " + Display_);
+  XSetErrorHandler(IgnoreXErrors);
+
+  if (withWindowManager) {
+    auto env = Env();
+    // The system's own openbox set-up, not the user's.
+    env["XDG_CONFIG_HOME"] = Dir_ + "/config";
+    env["XDG_CACHE_HOME"] = Dir_ + "/cache";
+    WindowManager_ = TProcess::Start({"openbox", "--sm-disable"}, env, Dir_ + "/openbox.out", Dir_ + "/openbox.err");
+    if (!WaitUntil([&] { return Run({"wmctrl", "-m"}).Code == 0; }, 20s, 100ms)) {
+      throw std::runtime_error("openbox did not start: " + ReadFile("openbox.err"));
+    }
+  }
+}
+
+TXSession::~TXSession() {
+  WindowManager_.Stop();
+  if (Connection_) XCloseDisplay(Xdpy(Connection_));
+  Server_.Stop();
+  std::error_code ignored;
+  std::filesystem::remove_all(Dir_, ignored);
+}
+
+std::map<std::string, std::string> TXSession::Env() const {
+  return {{"DISPLAY", Display_}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}};
+}
+
+TRun TXSession::Run(const std::vector<std::string>& argv) const {
+  static int serial = 0;
+  const std::string base = Dir_ + "/run" + std::to_string(++serial);
+  TProcess process = TProcess::Start(argv, Env(), base + ".out", base + ".err");
+  TRun run;
+  run.Code = process.Wait(20s).value_or(-1);
+  run.Out = Slurp(base + ".out");
+  run.Err = Slurp(base + ".err");
+  return run;
+}
+
+TProcess TXSession::Start(const std::vector<std::string>& argv, const std::string& name) const {
+  return TProcess::Start(argv, Env(), Dir_ + "/" + name + ".out", Dir_ + "/" + name + ".err");
+}
+
+std::string TXSession::ReadFile(const std::string& name) const { return Slurp(Dir_ + "/" + name); }
+
+std::optional<unsigned long> TXSession::WaitForWindow(const std::string& title, TDuration limit) const {
+  std::optional<unsigned long> found;
+  WaitUntil(
+      [&] {
+        TRun run = Run({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"});
+        if (run.Code != 0 || run.Out.empty()) return false;
+        found = std::stoul(run.Out);
+        return true;
+      },
+      limit, 100ms);
+  return found;
+}
+
+TXSession::TGeometry TXSession::Geometry(unsigned long window) const {
+  ::Display* dpy = Xdpy(Connection_);
+  XWindowAttributes attributes{};
+  TGeometry g;
+  if (!XGetWindowAttributes(dpy, window, &attributes)) return g;
+  Window child;
+  XTranslateCoordinates(dpy, window, DefaultRootWindow(dpy), 0, 0, &g.X, &g.Y, &child);
+  g.Width = attributes.width;
+  g.Height = attributes.height;
+  return g;
+}
+
+TImage TXSession::Grab(int x, int y, int width, int height) const {
+  ::Display* dpy = Xdpy(Connection_);
+  TImage image;
+  XImage* shot = XGetImage(dpy, DefaultRootWindow(dpy), x, y, static_cast<unsigned>(width),
+                           static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (!shot) return image;
+  image.Width = width;
+  image.Height = height;
+  image.Pixels.reserve(static_cast<std::size_t>(width) * height);
+  for (int row = 0; row < height; ++row) {
+    for (int col = 0; col < width; ++col) {
+      image.Pixels.push_back(static_cast<TPixel>(XGetPixel(shot, col, row)) & 0xFFFFFFu);
+    }
+  }
+  XDestroyImage(shot);
+  return image;
+}
+
+unsigned long TXSession::Cover(int x, int y, int width, int height) const {
+  ::Display* dpy = Xdpy(Connection_);
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  attributes.background_pixel = WhitePixel(dpy, DefaultScreen(dpy));
+  const Window cover = XCreateWindow(dpy, DefaultRootWindow(dpy), x, y, static_cast<unsigned>(width),
+                                     static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                                     CWOverrideRedirect | CWBackPixel, &attributes);
+  XMapRaised(dpy, cover);
+  XSync(dpy, False);
+  return cover;
+}
+
+void TXSession::RemoveCover(unsigned long window) const {
+  ::Display* dpy = Xdpy(Connection_);
+  XDestroyWindow(dpy, window);
+  XSync(dpy, False);
+}
+
+}  // namespace selvane::e2e

@@ -1,0 +1,109 @@
+// A private X display for one test: Xvfb on a display number it picks
+// itself, optionally a window manager (openbox), and helpers to run the X
+// tools against it and to read its pixels. Everything started is stopped
+// again when the session ends.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace selvane::e2e {
+
+using namespace std::chrono_literals;
+using TDuration = std::chrono::milliseconds;
+
+// A child process, started with posix_spawn; stdout and stderr go to files.
+class TProcess {
+ public:
+  TProcess() = default;
+  // env: variables to set (an empty value removes the variable).
+  static TProcess Start(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+                        const std::string& outPath, const std::string& errPath, int keepFd = -1);
+  TProcess(TProcess&& other) noexcept;
+  TProcess& operator=(TProcess&& other) noexcept;
+  ~TProcess();
+
+  pid_t Pid() const { return Pid_; }
+  bool Running();
+  // The exit code, or nothing if it has not ended within the time (a
+  // death by signal gives 128 + signal).
+  std::optional<int> Wait(TDuration limit);
+  void Signal(int sig) const;
+  // Ends it if it still runs: SIGTERM, then SIGKILL.
+  void Stop();
+
+ private:
+  pid_t Pid_ = -1;
+  std::optional<int> Status_;
+};
+
+struct TRun {
+  int Code = -1;
+  std::string Out;
+  std::string Err;
+};
+
+// A 24-bit colour as the screen shows it: 0xRRGGBB.
+using TPixel = std::uint32_t;
+
+struct TImage {
+  int Width = 0;
+  int Height = 0;
+  std::vector<TPixel> Pixels;
+  TPixel At(int x, int y) const { return Pixels[static_cast<std::size_t>(y) * Width + x]; }
+};
+
+class TXSession {
+ public:
+  // Starts Xvfb (1280 x 1024, 24 bits) and, if asked, openbox.
+  explicit TXSession(bool withWindowManager);
+  ~TXSession();
+  TXSession(const TXSession&) = delete;
+  TXSession& operator=(const TXSession&) = delete;
+
+  const std::string& Display() const { return Display_; }
+  const std::string& Dir() const { return Dir_; }
+  // The environment for programs on this display.
+  std::map<std::string, std::string> Env() const;
+
+  // Runs an X tool to its end (at most 20 s).
+  TRun Run(const std::vector<std::string>& argv) const;
+  // Starts a program on this display; its output goes to files in Dir().
+  TProcess Start(const std::vector<std::string>& argv, const std::string& name) const;
+  std::string ReadFile(const std::string& name) const;
+
+  // The id of the top-level window with this exact title, once it is
+  // mapped; nothing if none appears within the time.
+  std::optional<unsigned long> WaitForWindow(const std::string& title, TDuration limit) const;
+  // The window's client area on the screen: left, top, width, height.
+  struct TGeometry {
+    int X = 0, Y = 0, Width = 0, Height = 0;
+  };
+  TGeometry Geometry(unsigned long window) const;
+  // What the screen shows in a rectangle.
+  TImage Grab(int x, int y, int width, int height) const;
+
+  // A plain white window laid over the given area (no window manager
+  // decides its place); returns its id. RemoveCover destroys it.
+  unsigned long Cover(int x, int y, int width, int height) const;
+  void RemoveCover(unsigned long window) const;
+
+ private:
+  std::string Dir_;
+  std::string Display_;
+  TProcess Server_;
+  TProcess WindowManager_;
+  void* Connection_ = nullptr;  // the test's own Display*
+};
+
+// Repeats the probe until it holds or the time is up.
+bool WaitUntil(const std::function<bool()>& probe, TDuration limit, TDuration step = 50ms);
+
+}  // namespace selvane::e2e
