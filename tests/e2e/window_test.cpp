@@ -201,6 +201,8 @@ struct TEnding {
   void (*Do)(const WindowTest&, const TXSession&, TProcess&, unsigned long window);
 };
 
+void PrintTo(const TEnding& ending, std::ostream* out) { *out << ending.Name; }
+
 class EndingTest : public WindowTest, public ::testing::WithParamInterface<TEnding> {
  public:
   void FocusAndPress(const std::string& keys) const {

@@ -164,6 +164,8 @@ struct TCloseCase {
   int KeysBeforeClose;
 };
 
+void PrintTo(const TCloseCase& c, std::ostream* out) { *out << c.Name; }
+
 class CloseTest : public DummyVideoTest, public ::testing::WithParamInterface<TCloseCase> {};
 
 TEST_P(CloseTest, EndsTheLoopWithOneCloseEvent) {
