@@ -61,6 +61,17 @@ class WindowTest : public ::testing::Test {
     const auto window = Session->WaitForWindow("Selvane", 30s);
     ASSERT_TRUE(window) << "no window titled Selvane appeared; stderr: " << Session->ReadFile("selvane.err");
     Window = *window;
+    // The window manager may still be placing it: wait until it stays put.
+    TXSession::TGeometry last = Session->Geometry(Window);
+    int still = 0;
+    WaitUntil(
+        [&] {
+          const auto now = Session->Geometry(Window);
+          still = (now.X == last.X && now.Y == last.Y) ? still + 1 : 0;
+          last = now;
+          return still >= 3;
+        },
+        5s, 100ms);
   }
 
   TImage Client() const {
@@ -216,7 +227,8 @@ TEST_P(EndingTest, EndsWithExitCodeZero) {
   ASSERT_TRUE(WaitForGalaxy());
   GetParam().Do(*this, *Session, App, Window);
   const auto code = App.Wait(10s);
-  ASSERT_TRUE(code) << GetParam().Name << " did not end the program";
+  const auto g = Session->Geometry(Window);
+  ASSERT_TRUE(code) << GetParam().Name << " did not end the program; client area at " << g.X << "," << g.Y;
   EXPECT_EQ(*code, 0) << Stderr();
   // The window is gone with it.
   EXPECT_NE(Session->Run({"xdotool", "search", "--name", "^Selvane$"}).Code, 0);
@@ -234,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
         TEnding{"CloseBox", true,
                 [](const WindowTest&, const TXSession& s, TProcess&, unsigned long w) {
                   const auto g = s.Geometry(w);
-                  s.Run({"xdotool", "mousemove", std::to_string(g.X + 389), std::to_string(g.Y - 11)});
+                  s.Run({"xdotool", "mousemove", "--sync", std::to_string(g.X + 389), std::to_string(g.Y - 11)});
                   s.Run({"xdotool", "click", "1"});
                 }},
         TEnding{"WindowManagerClose", true,
