@@ -83,9 +83,9 @@ TApplication::~TApplication() {
 
 void TApplication::Initialize() {
   if (Initialized_) return;
+  const bool chosen = ChooseVideoDrivers();
   // Video only: the joystick and sensor subsystems would turn the blocking
   // wait for events into polling.
-  const bool chosen = ChooseVideoDrivers();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     const char* display = std::getenv("DISPLAY");
     if (chosen && (!display || !*display) && !WaylandReachable()) throw EDisplayUnavailable("DISPLAY is not set");

@@ -183,7 +183,12 @@ class TMisnamedForm : public TForm {
  public:
   using TForm::TForm;
   static const TFormDescription& Description() {
-    static constexpr TFormDescription description{.Name = "Misnamed", .OnShow = "NoSuchHandler"};
+    static const TFormDescription description = [] {
+      TFormDescription d = ProbeDescription;
+      d.Timers = {};
+      d.OnShow = "NoSuchHandler";
+      return d;
+    }();
     return description;
   }
   static std::span<const TPublished<TMisnamedForm>> PublishedMembers() { return {}; }
