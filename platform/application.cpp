@@ -75,10 +75,22 @@ bool Requested(const std::string& driver) {
 TApplication::TApplication(TSystemServices Services) : Services_(std::move(Services)) {}
 
 TApplication::~TApplication() {
-  // Forms hold windows and timers: they go before the display connection.
+  // On X11, SDL wakes its own wait for events by sending an event to the
+  // window over a second connection to the display. One still on its way
+  // when the window is destroyed comes back as an error, which Xlib's default
+  // handler answers by ending the process with exit code 1 as soon as SDL
+  // closes that connection. So on X11 the window and the connection are left
+  // for the process's exit to close: there is nothing on the display that
+  // the end of the connection does not undo.
+  const char* driver = Initialized_ ? SDL_GetCurrentVideoDriver() : nullptr;
+  const bool leaveToExit = driver && std::string(driver) == "x11";
   MainForm_ = nullptr;
+  if (leaveToExit) {
+    for (auto& form : Forms_) form->LeaveWindowToExit();
+  }
+  // Forms hold windows and timers: they go before the display connection.
   while (!Forms_.empty()) Forms_.pop_back();
-  if (Initialized_) SDL_Quit();
+  if (Initialized_ && !leaveToExit) SDL_Quit();
 }
 
 void TApplication::Initialize() {

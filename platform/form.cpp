@@ -184,4 +184,8 @@ void TForm::HandlePaint() {
 
 bool TForm::FlushDrawing() { return Window_ ? Window_->Flush() : true; }
 
+void TForm::LeaveWindowToExit() {
+  if (Window_) Window_->Window = nullptr;
+}
+
 }  // namespace selvane::platform

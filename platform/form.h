@@ -145,6 +145,9 @@ class TForm : public TObject {
   // Brings what the canvas drew since the last flush to the screen. Returns
   // false when the window's surface was lost, so the picture must be redrawn.
   bool FlushDrawing();
+  // At the program's end: the window is not destroyed but left to go with
+  // the display connection when the process exits.
+  void LeaveWindowToExit();
 
  private:
   struct TWindow;
