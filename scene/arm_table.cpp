@@ -90,12 +90,6 @@ TTurns ToTurns(Real turns) {
 // The phase in [0, 1) a real number of turns stands for.
 Real TurnFraction(Real turns) { return turns - std::floor(turns); }
 
-// How far a phase lies from a crest, going the shorter way round.
-TTurns CrestDistance(TTurns crest, TTurns phase) {
-  const TTurns d = crest - phase;
-  return d > 0x80000000u ? TTurns{0} - d : d;
-}
-
 }  // namespace
 
 void TArmTable::Build(double tiltCos, double axisCos, double axisSin) {
@@ -174,22 +168,8 @@ int TArmTable::CrossingPhases(int i, TTurns* phases) const {
   return n;
 }
 
-std::int32_t TArmTable::LevelAt(int i, double phase) const {
-  const TCell& wave = Cells[i];
-  std::int32_t level = wave.LowLevel;
-  if (level == wave.HighLevel) return level;
-  const TTurns d = CrestDistance(wave.Crest, PhaseTurns(phase));
-  const TTurns* distance = Thresholds + wave.FirstThreshold;
-  for (int k = 0; k < wave.HighLevel - wave.LowLevel; ++k) {
-    if (d + Guard < distance[k]) {
-      ++level;
-    } else if (d > distance[k] + Guard) {
-      break;
-    } else {  // too close to call: the full formula decides
-      return ShadeLevel(ArmPointAt(AxisCos, AxisSin, TiltCos, wave.Row, wave.Col), phase);
-    }
-  }
-  return level;
+std::int32_t TArmTable::FullLevel(int i, double phase) const {
+  return ShadeLevel(ArmPointAt(AxisCos, AxisSin, TiltCos, Cells[i].Row, Cells[i].Col), phase);
 }
 
 bool TArmTable::InGuardBand(int i, double phase) const {

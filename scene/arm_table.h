@@ -34,6 +34,12 @@ inline TTurns PhaseTurns(double phase) {
   return static_cast<TTurns>(static_cast<std::uint64_t>(phase * 0x1p32));
 }
 
+// How far a phase lies from a crest, going the shorter way round.
+inline TTurns CrestDistance(TTurns crest, TTurns phase) {
+  const TTurns d = crest - phase;
+  return d > 0x80000000u ? TTurns{0} - d : d;
+}
+
 struct TArmTable {
   // Cells of all disc spans with the show orientation: 93 rows, 7063 cells.
   static constexpr int CellCapacity = 7063;
@@ -94,7 +100,25 @@ struct TArmTable {
   }
 
   // The cell's level at a phase in [0, 1).
-  std::int32_t LevelAt(int cell, double phase) const;
+  std::int32_t LevelAt(int cell, double phase) const {
+    const TCell& c = Cells[cell];
+    std::int32_t level = c.LowLevel;
+    if (level == c.HighLevel) return level;
+    const TTurns d = CrestDistance(c.Crest, PhaseTurns(phase));
+    const TTurns* distance = Thresholds + c.FirstThreshold;
+    for (int k = 0; k < c.HighLevel - c.LowLevel; ++k) {
+      if (d + Guard < distance[k]) {
+        ++level;
+      } else if (d > distance[k] + Guard) {
+        break;
+      } else {
+        return FullLevel(cell, phase);  // too close to call
+      }
+    }
+    return level;
+  }
+  // The level by the full formula, without the table.
+  std::int32_t FullLevel(int cell, double phase) const;
   // Whether the phase lies in one of the cell's guard bands, where LevelAt
   // works the level out in full.
   bool InGuardBand(int cell, double phase) const;
@@ -127,7 +151,12 @@ bool TArmTable::VisitCrossed(double from, double to, Visit&& visit) const {
                                            : (BucketStart[BucketCount] - BucketStart[b0]) + BucketStart[b1 + 1];
   if (crossings > static_cast<std::uint32_t>(CellCount)) return false;
   auto visitBuckets = [&](int lo, int hi) {
-    for (std::uint32_t e = BucketStart[lo]; e < BucketStart[hi + 1]; ++e) visit(Crossings[e]);
+    const std::uint32_t end = BucketStart[hi + 1];
+    for (std::uint32_t e = BucketStart[lo]; e < end; ++e) {
+      // The cells come in no useful order: ask for one a few ahead early.
+      if (e + 8 < end) __builtin_prefetch(&Cells[Crossings[e + 8]]);
+      visit(Crossings[e]);
+    }
   };
   if (b0 <= b1) {
     visitBuckets(b0, b1);
