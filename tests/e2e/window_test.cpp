@@ -87,12 +87,19 @@ class WindowTest : public ::testing::Test {
     return WaitUntil([&] { return ShowsTheGalaxy(Examine(Client())); }, limit, 100ms);
   }
 
+  // Gives the window the keyboard. The request is repeated until it holds:
+  // a window manager may pass over one that comes while it is busy.
   void Focus() const {
-    if (WithWindowManager) {
-      ASSERT_EQ(Session->Run({"xdotool", "windowactivate", "--sync", std::to_string(Window)}).Code, 0);
-    } else {
-      ASSERT_EQ(Session->Run({"xdotool", "windowfocus", "--sync", std::to_string(Window)}).Code, 0);
-    }
+    const std::string id = std::to_string(Window);
+    const bool focused = WaitUntil(
+        [&] {
+          const TRun now = Session->Run({"xdotool", WithWindowManager ? "getactivewindow" : "getwindowfocus"});
+          if (now.Code == 0 && now.Out == id + "\n" && Session->Viewable(Window)) return true;
+          Session->Run({"xdotool", WithWindowManager ? "windowactivate" : "windowfocus", id});
+          return false;
+        },
+        15s, 200ms);
+    ASSERT_TRUE(focused) << "the window did not get the keyboard";
   }
 
   void Keys(const std::vector<std::string>& keys) const {
@@ -182,9 +189,9 @@ TEST_F(WindowTest, TheWholePictureIsBackAfterBeingCoveredOrUnmapped) {
   EXPECT_TRUE(WaitUntil([&] { return Examine(Client()).WhiteCells < 200; }, 5s));
 
   // Taken off the screen (minimised) and brought back.
-  ASSERT_EQ(Session->Run({"xdotool", "windowminimize", "--sync", std::to_string(Window)}).Code, 0);
-  std::this_thread::sleep_for(300ms);
-  ASSERT_EQ(Session->Run({"xdotool", "windowactivate", "--sync", std::to_string(Window)}).Code, 0);
+  ASSERT_EQ(Session->Run({"xdotool", "windowminimize", std::to_string(Window)}).Code, 0);
+  ASSERT_TRUE(WaitUntil([&] { return !Session->Viewable(Window); }, 10s)) << "the window was not taken off";
+  ASSERT_NO_FATAL_FAILURE(Focus());
   EXPECT_TRUE(WaitForGalaxy(5s));
   EXPECT_TRUE(App.Running());
 }
@@ -217,15 +224,15 @@ void PrintTo(const TEnding& ending, std::ostream* out) { *out << ending.Name; }
 class EndingTest : public WindowTest, public ::testing::WithParamInterface<TEnding> {
  public:
   void FocusAndPress(const std::string& keys) const {
-    Focus();
-    Keys({keys});
+    ASSERT_NO_FATAL_FAILURE(Focus());
+    ASSERT_NO_FATAL_FAILURE(Keys({keys}));
   }
 };
 
 TEST_P(EndingTest, EndsWithExitCodeZero) {
   ASSERT_NO_FATAL_FAILURE(Launch(GetParam().WithWindowManager));
   ASSERT_TRUE(WaitForGalaxy());
-  GetParam().Do(*this, *Session, App, Window);
+  ASSERT_NO_FATAL_FAILURE(GetParam().Do(*this, *Session, App, Window));
   const auto code = App.Wait(10s);
   const auto g = Session->Geometry(Window);
   ASSERT_TRUE(code) << GetParam().Name << " did not end the program; client area at " << g.X << "," << g.Y;
@@ -234,7 +241,9 @@ TEST_P(EndingTest, EndsWithExitCodeZero) {
   EXPECT_NE(Session->Run({"xdotool", "search", "--name", "^Selvane$"}).Code, 0);
 }
 
-void Press(const WindowTest& t, const std::string& keys) { static_cast<const EndingTest&>(t).FocusAndPress(keys); }
+void Press(const WindowTest& t, const std::string& keys) {
+  ASSERT_NO_FATAL_FAILURE(static_cast<const EndingTest&>(t).FocusAndPress(keys));
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, EndingTest,

@@ -175,7 +175,8 @@ TXSession::TXSession(bool withWindowManager) {
   if (number.empty() || number.find('\n') == std::string::npos) {
     throw std::runtime_error("Xvfb gave no display number: " + ReadFile("xvfb.err"));
   }
-  Display_ = ":" + number.substr(0, number.find('\n'));
+  Display_ = ":";
+  Display_.append(number, 0, number.find('\n'));
 
   Connection_ = XOpenDisplay(Display_.c_str());
   if (!Connection_) throw std::runtime_error("cannot connect to Xvfb on " + Display_);
@@ -245,6 +246,11 @@ TXSession::TGeometry TXSession::Geometry(unsigned long window) const {
   g.Width = attributes.width;
   g.Height = attributes.height;
   return g;
+}
+
+bool TXSession::Viewable(unsigned long window) const {
+  XWindowAttributes attributes{};
+  return XGetWindowAttributes(Xdpy(Connection_), window, &attributes) && attributes.map_state == IsViewable;
 }
 
 TImage TXSession::Grab(int x, int y, int width, int height) const {

@@ -87,6 +87,8 @@ class TXSession {
     int X = 0, Y = 0, Width = 0, Height = 0;
   };
   TGeometry Geometry(unsigned long window) const;
+  // Whether the window is mapped and all its ancestors too.
+  bool Viewable(unsigned long window) const;
   // What the screen shows in a rectangle.
   TImage Grab(int x, int y, int width, int height) const;
 
