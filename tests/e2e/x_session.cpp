@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -175,8 +176,9 @@ TXSession::TXSession(bool withWindowManager) {
   if (number.empty() || number.find('\n') == std::string::npos) {
     throw std::runtime_error("Xvfb gave no display number: " + ReadFile("xvfb.err"));
   }
-  Display_ = ":";
-  Display_.append(number, 0, number.find('\n'));
+  char name[32];
+  std::snprintf(name, sizeof name, ":%d", std::stoi(number));
+  Display_ = std::string(name);
 
   Connection_ = XOpenDisplay(Display_.c_str());
   if (!Connection_) throw std::runtime_error("cannot connect to Xvfb on " + Display_);
