@@ -56,7 +56,8 @@ struct TScene {
   std::int32_t NowTime;        // clock reading of the current frame
   std::uint32_t RandomState;   // the star generator's whole state, 0 at start
 
-  // Show-time preparation: the disc orientation, Phase 0 and the star table.
+  // Show-time preparation: the disc orientation, Phase 0, the star table and
+  // the arm table for that orientation.
   void Prepare();
   void SetOrientation();
 
@@ -93,8 +94,10 @@ struct TScene {
   // have changed. Between frames of the frame step it touches only the cells
   // whose shade or stars can differ from the previous frame's.
   void ComposeFrame();
-  // Its two halves: the disc's shades at Phase, and the stars moved by this
-  // frame's step (NowTime - LastTime) and blended in.
+  // Its two halves, for timing them apart: the disc's shades at Phase, and
+  // the stars moved by this frame's step (NowTime - LastTime) and blended in.
+  // They may be called only as ComposeFrame calls them, once a frame has
+  // made the record (FrameKnown) and with Phase in [0, 1).
   void ComposeDisc();
   void ComposeStars();
 
