@@ -19,7 +19,8 @@ namespace selvane::e2e {
 using namespace std::chrono_literals;
 using TDuration = std::chrono::milliseconds;
 
-// A child process, started with posix_spawn; stdout and stderr go to files.
+// A child process; stdout and stderr go to files. It is sent SIGTERM if the
+// test process dies first.
 class TProcess {
  public:
   TProcess() = default;
