@@ -37,12 +37,15 @@ struct TLevelFloors {
 };
 
 // The smallest wave value w in (-1, 1] at which a cell with these t and m
-// reaches the level, given that w = -1 stays below it and w = 1 reaches it.
-// Starts from the value that unrounded arithmetic would give, then widens a
-// bracket around it in steps of doubles and halves it down to one step.
+// reaches the brightness least, given that w = -1 stays below it and w = 1
+// reaches it. Starts from the value that unrounded arithmetic would give
+// (aiming at halfway between least and the double below it, where the
+// rounding to a double turns), then widens a bracket around it in steps of
+// doubles and halves it down to one step; the start is nearly always right.
 double WaveThreshold(double t, double m, double least) {
   const Real half = static_cast<Real>(t) * 0.5L;
-  Real guess = (static_cast<Real>(least) / static_cast<Real>(m) - (1 - half)) / half;
+  const Real turn = (static_cast<Real>(std::nextafter(least, -1.0)) + static_cast<Real>(least)) / 2;
+  Real guess = (turn / static_cast<Real>(m) - (1 - half)) / half;
   if (!(guess > -1)) guess = -1;
   if (guess > 1) guess = 1;
   auto reaches = [&](std::int64_t key) { return ArmBrightness(t, m, FromOrderKey(key)) >= least; };

@@ -1,8 +1,28 @@
 // Show-time preparation of the scene and the time arithmetic of a frame.
+#include <cstdlib>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include "exact.h"
 #include "scene.h"
 
 namespace selvane {
+
+void* TScene::operator new(std::size_t size) {
+  constexpr std::size_t LargePage = std::size_t{2} << 20;
+  const std::size_t whole = (size + LargePage - 1) / LargePage * LargePage;
+  void* p = nullptr;
+  if (posix_memalign(&p, LargePage, whole) != 0) throw std::bad_alloc();
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  madvise(p, whole, MADV_HUGEPAGE);  // only advice: without large pages nothing changes
+#endif
+  return p;
+}
+
+void TScene::operator delete(void* p) noexcept { std::free(p); }
 
 void TScene::SetOrientation() {
   // Degrees to radians and the cosine or sine all in extended precision, each

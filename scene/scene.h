@@ -3,6 +3,7 @@
 // stars moved and blended over it. Pure computation: no window, no clock.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "arm_table.h"
@@ -88,6 +89,13 @@ struct TScene {
   TChangedCells Changed;
 
   void ForgetGrids() { FrameKnown = MirrorKnown = false; }
+
+  // A scene is made once and is large. Its memory is asked for in blocks
+  // aligned to 2 MiB, which the system may back with large pages: the first
+  // touch of fresh memory is what show time mostly pays for, and one large
+  // page costs far less than the several hundred small ones it replaces.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p) noexcept;
 
   // Brings WorkGrid to this frame's picture, exactly what DrawGalaxy followed
   // by MoveStars would leave in it, and marks in Changed every cell it may
