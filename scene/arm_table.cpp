@@ -2,6 +2,7 @@
 #include "arm_table.h"
 
 #include <bit>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -101,7 +102,6 @@ void TArmTable::Build(double tiltCos, double axisCos, double axisSin) {
   AxisCos = axisCos;
   AxisSin = axisSin;
   CellCount = 0;
-  ThresholdCount = 0;
   const TLevelFloors floors;
 
   for (int y = GridMin; y <= GridMax; ++y) {
@@ -112,29 +112,31 @@ void TArmTable::Build(double tiltCos, double axisCos, double axisSin) {
     if (row.DiscFirst < GridMin || row.DiscLast > GridMax ||
         CellCount + (row.DiscLast - row.DiscFirst + 1) > CellCapacity)
       return;
+    if (y < INT8_MIN || y > INT8_MAX || row.DiscFirst < INT8_MIN || row.DiscLast > INT8_MAX) return;
     for (int x = row.DiscFirst; x <= row.DiscLast; ++x) {
       const TArmPoint p = ArmPointAt(axisCos, axisSin, tiltCos, y, x);
-      TCell& wave = Cells[CellCount++];
-      wave = TCell{0, static_cast<std::uint16_t>(ThresholdCount), 0, 0, static_cast<std::int16_t>(y),
-                   static_cast<std::int16_t>(x), row.MeetsCore && x >= row.CoreFirst && x <= row.CoreLast};
+      TCell& cell = Cells[CellCount++];
+      cell = TCell{};
+      cell.Row = static_cast<std::int8_t>(y);
+      cell.Col = static_cast<std::int8_t>(x);
       if (p.Q > 6400 || p.T < 0) {  // the same shade at every phase
-        wave.LowLevel = wave.HighLevel = static_cast<std::uint8_t>(ShadeLevel(p, 0));
+        cell.LowLevel = cell.HighLevel = static_cast<std::uint8_t>(ShadeLevel(p, 0));
         continue;
       }
       const int low = ArmLevel(p.T, p.M, -1.0), high = ArmLevel(p.T, p.M, 1.0);
-      if (high - low > MaxThresholds || ThresholdCount + (high - low) > ThresholdCapacity) return;
-      wave.LowLevel = static_cast<std::uint8_t>(low);
-      wave.HighLevel = static_cast<std::uint8_t>(high);
+      if (high - low > MaxThresholds) return;
+      cell.LowLevel = static_cast<std::uint8_t>(low);
+      cell.HighLevel = static_cast<std::uint8_t>(high);
       // The wave's argument is a*6 - 2pi*P: it peaks where P is a*6/2pi in
       // turns, and a level is reached while P lies within the threshold's
       // distance of that crest.
-      wave.Crest = ToTurns(TurnFraction(static_cast<Real>(p.A) * 6 / FullTurn));
+      cell.Crest = ToTurns(TurnFraction(static_cast<Real>(p.A) * 6 / FullTurn));
       for (int level = low + 1; level <= high; ++level) {
         const double w = WaveThreshold(p.T, p.M, floors.Least[level]);
         // w is taken by every cosine from halfway between it and the double
         // below it upwards: that halfway value is the cosine the crossing has.
         const Real between = (static_cast<Real>(std::nextafter(w, -2.0)) + static_cast<Real>(w)) / 2;
-        Thresholds[ThresholdCount++] = ToTurns(std::acos(between) / FullTurn);
+        cell.Distances[level - low - 1] = ToTurns(std::acos(between) / FullTurn);
       }
     }
   }
@@ -144,7 +146,7 @@ void TArmTable::Build(double tiltCos, double axisCos, double axisSin) {
   TTurns phases[2 * MaxThresholds];
   constexpr int shift = 32 - BucketBits;
   for (int i = 0; i < CellCount; ++i) {
-    if (Cells[i].InCore) continue;
+    if (InCore(i)) continue;
     const int n = CrossingPhases(i, phases);
     for (int e = 0; e < n; ++e) ++BucketStart[(phases[e] >> shift) + 1];
   }
@@ -153,7 +155,7 @@ void TArmTable::Build(double tiltCos, double axisCos, double axisSin) {
   std::uint32_t fill[BucketCount];
   std::memcpy(fill, BucketStart, sizeof fill);
   for (int i = 0; i < CellCount; ++i) {
-    if (Cells[i].InCore) continue;
+    if (InCore(i)) continue;
     const int n = CrossingPhases(i, phases);
     for (int e = 0; e < n; ++e) Crossings[fill[phases[e] >> shift]++] = static_cast<std::uint16_t>(i);
   }
@@ -164,7 +166,7 @@ int TArmTable::CrossingPhases(int i, TTurns* phases) const {
   const TCell& wave = Cells[i];
   int n = 0;
   for (int k = 0; k < wave.HighLevel - wave.LowLevel; ++k) {
-    const TTurns distance = Thresholds[wave.FirstThreshold + k];
+    const TTurns distance = wave.Distances[k];
     phases[n++] = wave.Crest - distance;
     phases[n++] = wave.Crest + distance;
   }
@@ -179,7 +181,7 @@ bool TArmTable::InGuardBand(int i, double phase) const {
   const TCell& wave = Cells[i];
   const TTurns d = CrestDistance(wave.Crest, PhaseTurns(phase));
   for (int k = 0; k < wave.HighLevel - wave.LowLevel; ++k) {
-    const TTurns distance = Thresholds[wave.FirstThreshold + k];
+    const TTurns distance = wave.Distances[k];
     if (d + Guard >= distance && d <= distance + Guard) return true;
   }
   return false;

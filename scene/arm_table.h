@@ -44,11 +44,11 @@ struct TArmTable {
   // Cells of all disc spans with the show orientation: 93 rows, 7063 cells.
   static constexpr int CellCapacity = 7063;
   // A cell's levels at w = 1 and w = -1 are about 24(1 - t) and 24(1 - t)^2
-  // apart, at most 24/4 = 6, so no cell has more than 7 thresholds; with the
-  // show orientation the span cells have 24,640 in all, and the cells outside
-  // the core runs cross them at 49,244 phases.
-  static constexpr int MaxThresholds = 7;
-  static constexpr int ThresholdCapacity = 24640;
+  // apart, at most 24/4 = 6, and truncation can add one more threshold; with
+  // the show orientation no cell has more than 6, which keeps a cell within
+  // one cache line. The cells outside the core runs cross their thresholds at
+  // 49,244 phases in all.
+  static constexpr int MaxThresholds = 6;
   static constexpr int CrossingCapacity = 49244;
   static constexpr int BucketBits = 12;
   static constexpr int BucketCount = 1 << BucketBits;
@@ -60,13 +60,14 @@ struct TArmTable {
   // How far from a crossing a phase may lie and still fall in its band.
   static constexpr TTurns Reach = Guard + 1;
 
-  struct TCell {
-    TTurns Crest;                  // the phase at which the cell's wave peaks
-    std::uint16_t FirstThreshold;  // into Thresholds
-    std::uint8_t LowLevel;         // the level at w = -1 ...
-    std::uint8_t HighLevel;        // ... and at w = 1
-    std::int16_t Row, Col;
-    bool InCore;  // in a row's core run: frames fill it with the core colour
+  struct alignas(32) TCell {
+    TTurns Crest;             // the phase at which the cell's wave peaks
+    std::uint8_t LowLevel;    // the level at w = -1 ...
+    std::uint8_t HighLevel;   // ... and at w = 1
+    std::int8_t Row, Col;     // the disc spans lie within rows and columns -71..71
+    // For LowLevel + 1 up to HighLevel: the distance from the crest within
+    // which the cell reaches that level. Decreasing.
+    TTurns Distances[MaxThresholds];
   };
 
   bool Ready;  // made, and for the orientation below
@@ -75,10 +76,6 @@ struct TArmTable {
   std::int32_t RowBase[GridSize];  // index of each row's first span cell
   std::int32_t CellCount;
   TCell Cells[CellCapacity];
-  // Per cell, for LowLevel + 1 up to HighLevel: the distance from the crest
-  // within which the cell reaches that level. Decreasing.
-  TTurns Thresholds[ThresholdCapacity];
-  std::int32_t ThresholdCount;
   // Cells outside the core runs, once for each phase at which one of their
   // thresholds is crossed, sorted by phase into buckets.
   std::uint32_t BucketStart[BucketCount + 1];
@@ -99,17 +96,24 @@ struct TArmTable {
     return RowBase[row - GridMin] + (col - r.DiscFirst);
   }
 
+  // Whether a cell lies in its row's core run, which frames fill with the
+  // core colour.
+  bool InCore(int cell) const {
+    const TCell& c = Cells[cell];
+    const TDiscRow& r = Rows[c.Row - GridMin];
+    return r.MeetsCore && c.Col >= r.CoreFirst && c.Col <= r.CoreLast;
+  }
+
   // The cell's level at a phase in [0, 1).
   std::int32_t LevelAt(int cell, double phase) const {
     const TCell& c = Cells[cell];
     std::int32_t level = c.LowLevel;
     if (level == c.HighLevel) return level;
     const TTurns d = CrestDistance(c.Crest, PhaseTurns(phase));
-    const TTurns* distance = Thresholds + c.FirstThreshold;
     for (int k = 0; k < c.HighLevel - c.LowLevel; ++k) {
-      if (d + Guard < distance[k]) {
+      if (d + Guard < c.Distances[k]) {
         ++level;
-      } else if (d > distance[k] + Guard) {
+      } else if (d > c.Distances[k] + Guard) {
         break;
       } else {
         return FullLevel(cell, phase);  // too close to call

@@ -19,7 +19,7 @@ namespace selvane {
 TColor TScene::DiscColorAt(int row, int col) const {
   const int cell = Arms.IndexOf(row, col);
   if (cell < 0) return 0;
-  if (Arms.Cells[cell].InCore) return CoreColor;
+  if (Arms.InCore(cell)) return CoreColor;
   return RampColor(ArmLevels[cell]);
 }
 
@@ -70,7 +70,7 @@ void TScene::ComposeDisc() {
   };
   if (!Arms.VisitCrossed(ComposedPhase, Phase, recheck)) {
     for (int cell = 0; cell < Arms.CellCount; ++cell)
-      if (!Arms.Cells[cell].InCore) recheck(cell);
+      if (!Arms.InCore(cell)) recheck(cell);
   }
   ComposedPhase = Phase;
 }

@@ -104,7 +104,7 @@ TEST(ArmTable, VisitsEveryCellWhoseLevelChanges) {
     if (!arms.VisitCrossed(from, to, [&](int cell) { visited[cell] = 1; })) continue;
     ++checked;
     for (int cell = 0; cell < arms.CellCount; ++cell) {
-      if (arms.Cells[cell].InCore || visited[cell]) continue;
+      if (arms.InCore(cell) || visited[cell]) continue;
       ASSERT_EQ(arms.LevelAt(cell, from), arms.LevelAt(cell, to)) << "cell " << cell << ": " << from << " -> " << to;
     }
   }
@@ -117,7 +117,7 @@ TEST(ArmTable, FramesEitherSideOfCrossingsMatchTheLiteralRendering) {
   auto scene = PreparedScene();
   std::vector<TCrossing> chosen;
   for (int cell = 17; cell < scene->Arms.CellCount; cell += 41) {
-    if (scene->Arms.Cells[cell].InCore) continue;
+    if (scene->Arms.InCore(cell)) continue;
     const auto found = ExactCrossings(*scene, cell);
     if (!found.empty()) chosen.push_back(found[cell % found.size()]);
   }
