@@ -66,7 +66,7 @@ struct TArmTable {
     std::uint8_t HighLevel;   // ... and at w = 1
     std::int8_t Row, Col;     // the disc spans lie within rows and columns -71..71
     // For LowLevel + 1 up to HighLevel: the distance from the crest within
-    // which the cell reaches that level. Decreasing.
+    // which the cell reaches that level. Decreasing, and 0 after the last.
     TTurns Distances[MaxThresholds];
   };
 
@@ -104,22 +104,22 @@ struct TArmTable {
     return r.MeetsCore && c.Col >= r.CoreFirst && c.Col <= r.CoreLast;
   }
 
-  // The cell's level at a phase in [0, 1).
+  // The cell's level at a phase in [0, 1): one step up for each distance the
+  // phase lies well within. The distances a cell does not use are 0, which
+  // it never lies within; they count as near only within Guard of the crest,
+  // where the full formula then decides as it would anyway. Counted without
+  // branches: which thresholds a phase passes is as good as random.
   std::int32_t LevelAt(int cell, double phase) const {
     const TCell& c = Cells[cell];
-    std::int32_t level = c.LowLevel;
-    if (level == c.HighLevel) return level;
+    if (c.LowLevel == c.HighLevel) return c.LowLevel;
     const TTurns d = CrestDistance(c.Crest, PhaseTurns(phase));
-    for (int k = 0; k < c.HighLevel - c.LowLevel; ++k) {
-      if (d + Guard < c.Distances[k]) {
-        ++level;
-      } else if (d > c.Distances[k] + Guard) {
-        break;
-      } else {
-        return FullLevel(cell, phase);  // too close to call
-      }
+    int within = 0, near = 0;
+    for (int k = 0; k < MaxThresholds; ++k) {
+      within += d + Guard < c.Distances[k];
+      near += (d + Guard >= c.Distances[k]) & (d <= c.Distances[k] + Guard);
     }
-    return level;
+    if (near != 0) return FullLevel(cell, phase);  // too close to call
+    return c.LowLevel + within;
   }
   // The level by the full formula, without the table.
   std::int32_t FullLevel(int cell, double phase) const;
