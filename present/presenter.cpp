@@ -6,9 +6,20 @@ namespace selvane {
 
 namespace {
 
-void Paint(TPaintCanvas& canvas, TColor color, int rowIndex, int start, int end) {
-  canvas.SetBrushColor(color);
-  canvas.FillRect(TRect{start, rowIndex, end, rowIndex + 1});
+// Fills one run. Should the window refuse, the run was not drawn, so its
+// cells must not count as shown: they become stale and the mirror is no
+// longer trusted as a whole, so the next frame compares every cell and paints
+// them again. The error then goes on to the caller.
+void Paint(TScene& scene, TPaintCanvas& canvas, TColor color, int rowIndex, int start, int end) {
+  try {
+    canvas.SetBrushColor(color);
+    canvas.FillRect(TRect{start, rowIndex, end, rowIndex + 1});
+  } catch (...) {
+    TColor* shown = scene.ShownGrid.Cells[rowIndex];
+    for (int j = start; j < end; ++j) shown[j] = StaleColor;
+    scene.MirrorKnown = false;
+    throw;
+  }
 }
 
 }  // namespace
@@ -32,7 +43,7 @@ std::int32_t PresentFrame(TScene& scene, TPaintCanvas& canvas) {
       shown[j++] = color;
       while (j < GridSize && work[j] == color) shown[j++] = color;
       ++runs;
-      Paint(canvas, color, r, start, j);
+      Paint(scene, canvas, color, r, start, j);
     }
   }
   scene.Changed.Clear();
@@ -59,7 +70,7 @@ std::int32_t PresentChanges(TScene& scene, TPaintCanvas& canvas) {
       shown[j++] = color;
       while (j < GridSize && work[j] == color) shown[j++] = color;
       ++runs;
-      Paint(canvas, color, r, start, j);
+      Paint(scene, canvas, color, r, start, j);
     }
     // Only now: should the canvas fail within the row, its marks stay for the
     // next frame.

@@ -108,8 +108,14 @@ std::int32_t PresentFrame(TScene& sc, TPaintCanvas& canvas) {
         sc.ShownGrid(i, j) = c;
         ++j;
       }
-      canvas.SetBrushColor(c);
-      canvas.FillRect(TRect{s + 200, i + 200, j + 200, i + 201});
+      try {
+        canvas.SetBrushColor(c);
+        canvas.FillRect(TRect{s + 200, i + 200, j + 200, i + 201});
+      } catch (...) {
+        // A run the window refused was not drawn: it stays stale.
+        for (int k = s; k < j; ++k) sc.ShownGrid(i, k) = StaleColor;
+        throw;
+      }
       ++runs;
       if (j > 200) break;
     }
