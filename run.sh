@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 . scripts/deps.sh
 selvane_ensure_packages "${SELVANE_BUILD_PACKAGES[@]}"
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DSELVANE_BUILD_TESTS=OFF -DSELVANE_BUILD_BENCH=OFF >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DSELVANE_BUILD_WINDOW=ON -DSELVANE_BUILD_TESTS=OFF -DSELVANE_BUILD_BENCH=OFF >/dev/null
 cmake --build build -j"$(nproc)" >/dev/null
 
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x build/app/selvane ]; then
