@@ -49,9 +49,11 @@ int main(int argc, char** argv) {
   scene->LastTime = static_cast<std::int32_t>(options.Start);
   MarkShownStale(*scene);
 
-  auto pixels = std::make_unique<TPixelCanvas>();
+  // The picture is kept only when it is wanted.
+  std::unique_ptr<TPixelCanvas> pixels;
+  if (!options.PngDir.empty()) pixels = std::make_unique<TPixelCanvas>();
   TNullCanvas nowhere;
-  TPaintCanvas& canvas = options.PngDir.empty() ? static_cast<TPaintCanvas&>(nowhere) : *pixels;
+  TPaintCanvas& canvas = pixels ? static_cast<TPaintCanvas&>(*pixels) : nowhere;
 
   TRenderProgress progress(TRenderProgress::WantedOnStderr() ? stderr : nullptr,
                            static_cast<long long>(options.Offsets.size()), TRenderProgress::TClock::now());

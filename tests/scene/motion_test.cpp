@@ -18,7 +18,7 @@ std::unique_ptr<TScene> OneStarScene(const TStar& star) {
 
 void MoveBy(TScene& scene, std::int32_t elapsedMs) {
   scene.LastTime = 1000;
-  scene.NowTime = 1000 + elapsedMs;
+  scene.NowTime = static_cast<std::int32_t>(1000u + static_cast<std::uint32_t>(elapsedMs));
   scene.MoveStars();
 }
 
