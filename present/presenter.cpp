@@ -6,20 +6,31 @@ namespace selvane {
 
 namespace {
 
-// Fills one run. Should the window refuse, the run was not drawn, so its
-// cells must not count as shown: they become stale and the mirror is no
-// longer trusted as a whole, so the next frame compares every cell and paints
-// them again. The error then goes on to the caller.
-void Paint(TScene& scene, TPaintCanvas& canvas, TColor color, int rowIndex, int start, int end) {
+// Paints the run that starts at the differing cell `start` of row `r` and
+// returns the first column after it. A run takes in every following cell of
+// its colour, whatever the mirror holds there; cells already showing it are
+// filled again.
+//
+// Should the window refuse the fill, the run was not drawn, so its cells must
+// not count as shown: they become stale and the mirror is no longer trusted as
+// a whole, so the next frame compares every cell and paints them again. The
+// error then goes on to the caller.
+int PaintRun(TScene& scene, TPaintCanvas& canvas, int r, int start) {
+  const TColor* work = scene.WorkGrid.Cells[r];
+  TColor* shown = scene.ShownGrid.Cells[r];
+  const TColor color = work[start];
+  int j = start;
+  shown[j++] = color;
+  while (j < GridSize && work[j] == color) shown[j++] = color;
   try {
     canvas.SetBrushColor(color);
-    canvas.FillRect(TRect{start, rowIndex, end, rowIndex + 1});
+    canvas.FillRect(TRect{start, r, j, r + 1});
   } catch (...) {
-    TColor* shown = scene.ShownGrid.Cells[rowIndex];
-    for (int j = start; j < end; ++j) shown[j] = StaleColor;
+    for (int k = start; k < j; ++k) shown[k] = StaleColor;
     scene.MirrorKnown = false;
     throw;
   }
+  return j;
 }
 
 }  // namespace
@@ -36,14 +47,8 @@ std::int32_t PresentFrame(TScene& scene, TPaintCanvas& canvas) {
     while (true) {
       while (j < GridSize && work[j] == shown[j]) ++j;
       if (j == GridSize) break;
-      // A run takes in every following cell of its colour, whatever the
-      // mirror holds there; cells already showing it are filled again.
-      const int start = j;
-      const TColor color = work[start];
-      shown[j++] = color;
-      while (j < GridSize && work[j] == color) shown[j++] = color;
+      j = PaintRun(scene, canvas, r, j);
       ++runs;
-      Paint(scene, canvas, color, r, start, j);
     }
   }
   scene.Changed.Clear();
@@ -65,12 +70,8 @@ std::int32_t PresentChanges(TScene& scene, TPaintCanvas& canvas) {
       j = changed.NextCell(r, j);
       while (j < GridSize && work[j] == shown[j]) j = changed.NextCell(r, j + 1);
       if (j == GridSize) break;
-      const int start = j;
-      const TColor color = work[start];
-      shown[j++] = color;
-      while (j < GridSize && work[j] == color) shown[j++] = color;
+      j = PaintRun(scene, canvas, r, j);
       ++runs;
-      Paint(scene, canvas, color, r, start, j);
     }
     // Only now: should the canvas fail within the row, its marks stay for the
     // next frame.

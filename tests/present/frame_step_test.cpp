@@ -15,17 +15,10 @@
 #include "literal_frame.h"
 #include "presenter.h"
 #include "recording_canvas.h"
+#include "shown_scene.h"
 
 namespace selvane {
 namespace {
-
-std::unique_ptr<TScene> ShownScene(std::uint32_t showReading) {
-  auto scene = std::make_unique<TScene>();
-  scene->Prepare();
-  scene->LastTime = static_cast<std::int32_t>(showReading);
-  MarkShownStale(*scene);
-  return scene;
-}
 
 bool SameGrid(const TColorGrid& a, const TColorGrid& b) { return std::memcmp(a.Cells, b.Cells, sizeof a.Cells) == 0; }
 

@@ -10,17 +10,10 @@
 #include "pixel_canvas.h"
 #include "presenter.h"
 #include "recording_canvas.h"
+#include "shown_scene.h"
 
 namespace selvane {
 namespace {
-
-std::unique_ptr<TScene> ShownScene(std::uint32_t showReading) {
-  auto scene = std::make_unique<TScene>();
-  scene->Prepare();
-  scene->LastTime = static_cast<std::int32_t>(showReading);
-  MarkShownStale(*scene);
-  return scene;
-}
 
 TEST(FrameTick, OneFrameInOrder) {
   auto scene = ShownScene(static_cast<std::uint32_t>(-3));
