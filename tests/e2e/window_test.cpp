@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "picture.h"
 #include "x_session.h"
 
 namespace selvane::e2e {
@@ -22,35 +23,6 @@ namespace {
 
 constexpr int ScreenWidth = 1280;
 constexpr int ScreenHeight = 1024;
-constexpr TPixel CoreColour = 0xFFFFE0;  // RGB(255, 255, 224)
-
-// How much of what the window shows is the galaxy and its star field.
-struct TPictureFacts {
-  int CoreCells = 0;        // of the 7 x 7 pixels about the centre
-  int LitOutsideDisc = 0;   // lit pixels in the rows the disc never reaches
-  int WhiteCells = 0;       // pure white pixels anywhere
-};
-
-TPictureFacts Examine(const TImage& image) {
-  TPictureFacts facts;
-  if (image.Width < 400 || image.Height < 400) return facts;  // nothing could be read
-  for (int y = 197; y <= 203; ++y)
-    for (int x = 197; x <= 203; ++x) facts.CoreCells += image.At(x, y) == CoreColour;
-  // The disc covers the rows 154 to 246 only.
-  for (int y = 0; y < 400; ++y) {
-    for (int x = 0; x < 400; ++x) {
-      const TPixel p = image.At(x, y);
-      if ((y < 140 || y > 260) && p != 0) ++facts.LitOutsideDisc;
-      facts.WhiteCells += p == 0xFFFFFF;
-    }
-  }
-  return facts;
-}
-
-bool ShowsTheGalaxy(const TPictureFacts& facts) {
-  // Stars may stand in front of a few core pixels.
-  return facts.CoreCells >= 40 && facts.LitOutsideDisc >= 30;
-}
 
 class WindowTest : public ::testing::Test {
  protected:
