@@ -11,6 +11,7 @@
 #include <string>
 
 #include "keys.h"
+#include "x11_errors.h"
 
 namespace selvane::platform {
 
@@ -110,6 +111,9 @@ void TApplication::Initialize() {
     SDL_Quit();
     throw EDisplayUnavailable("SDL found no video driver that shows windows, only \"" + driver + "\"");
   }
+  // A request the X server refuses, as it does for one about a window
+  // manager's frame that has just gone, must not end the animation.
+  if (driver == "x11") PassOverRefusedXRequests();
   Initialized_ = true;
 }
 
