@@ -38,8 +38,6 @@ pthread_t CountedThread;
 std::atomic<long> Mallocs{0};
 std::atomic<long> News{0};
 
-bool Counted() { return Counting.load(std::memory_order_relaxed) && pthread_equal(pthread_self(), CountedThread); }
-
 void StartCounting() {
   Mallocs = 0;
   News = 0;
@@ -52,6 +50,12 @@ void StopCounting() { Counting = false; }
 }  // namespace
 
 #if SELVANE_COUNTS_ALLOCATIONS
+
+namespace {
+
+bool Counted() { return Counting.load(std::memory_order_relaxed) && pthread_equal(pthread_self(), CountedThread); }
+
+}  // namespace
 
 // The C library's own allocator under its internal names: the replacements
 // below count, then hand every request on to it, so memory from either side
