@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../platform/sdl_dummy.h"
 #include "entry.h"
 #include "platform/services.h"
 
@@ -45,16 +46,6 @@ SDL_Window* SelvaneWindow() {
   return nullptr;
 }
 
-Uint32 PixelAt(SDL_Window* window, int x, int y) {
-  SDL_Surface* surface = SDL_GetWindowSurface(window);
-  const Uint8* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
-  Uint32 pixel = 0;
-  SDL_memcpy(&pixel, row + x * surface->format->BytesPerPixel, surface->format->BytesPerPixel);
-  Uint8 r, g, b;
-  SDL_GetRGB(pixel, surface->format, &r, &g, &b);
-  return r | (g << 8) | (b << 16);
-}
-
 TEST(EntryTest, ARefusedResolutionEndsWithExitCodeZeroAndNoFrame) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   TEntryFakes fakes;
@@ -80,8 +71,8 @@ TEST(EntryTest, TheWindowShowsTheGalaxyAndEscEndsWithExitCodeZero) {
     SDL_Window* window = SelvaneWindow();
     ASSERT_NE(window, nullptr);
     SDL_GetWindowSize(window, &width, &height);
-    centre = PixelAt(window, 205, 200);
-    corner = PixelAt(window, 0, 0);
+    centre = platform::testing::SurfacePixel(window, 205, 200);
+    corner = platform::testing::SurfacePixel(window, 0, 0);
     SDL_Event esc{};
     esc.type = SDL_KEYDOWN;
     esc.key.windowID = SDL_GetWindowID(window);

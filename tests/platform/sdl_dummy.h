@@ -17,6 +17,17 @@
 
 namespace selvane::platform::testing {
 
+// The colour at a client pixel of a window's surface, as 0x00BBGGRR.
+inline TColor SurfacePixel(SDL_Window* window, int x, int y) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  const Uint8* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
+  Uint32 pixel = 0;
+  SDL_memcpy(&pixel, row + x * surface->format->BytesPerPixel, surface->format->BytesPerPixel);
+  Uint8 r, g, b;
+  SDL_GetRGB(pixel, surface->format, &r, &g, &b);
+  return r | (g << 8) | (b << 16);
+}
+
 // Fakes for everything the toolkit reaches outside the window.
 struct TFakeSystem {
   std::uint32_t Clock = 1000;
@@ -65,13 +76,7 @@ class DummyVideoTest : public ::testing::Test {
 
   // The colour at a client pixel, as 0x00BBGGRR.
   TColor PixelAt(int x, int y) const {
-    SDL_Surface* surface = SDL_GetWindowSurface(Window());
-    const Uint8* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
-    Uint32 pixel = 0;
-    SDL_memcpy(&pixel, row + x * surface->format->BytesPerPixel, surface->format->BytesPerPixel);
-    Uint8 r, g, b;
-    SDL_GetRGB(pixel, surface->format, &r, &g, &b);
-    return r | (g << 8) | (b << 16);
+    return SurfacePixel(Window(), x, y);
   }
 
   void PushKey(SDL_Keycode key, Uint16 mod = KMOD_NONE) const {
