@@ -13,10 +13,11 @@ cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
 # The same tests under the sanitizers, in a build of their own. The tests that
-# drive the real window under a virtual X server are left to the Release run:
-# the X libraries' own allocations would drown the report.
+# drive the real window under a virtual X server are left to the Release run
+# (the X libraries' own allocations would drown the report), and so are those
+# that install and package the programs.
 sanitize="-fsanitize=address,undefined,float-cast-overflow,float-divide-by-zero -fno-sanitize-recover=all -fno-omit-frame-pointer"
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSELVANE_BUILD_BENCH=OFF \
   -DCMAKE_CXX_FLAGS="$sanitize" -DCMAKE_EXE_LINKER_FLAGS="$sanitize" >/dev/null
 cmake --build build-sanitize -j"$jobs"
-ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -LE window
+ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -LE "window|package"

@@ -1,7 +1,7 @@
 // The presenter's two-operation canvas over the form's canvas.
 #pragma once
 
-#include "canvas.h"
+#include "common/paint.h"
 #include "platform/form.h"
 
 namespace selvane {

@@ -5,8 +5,7 @@
 
 #include <optional>
 
-#include "frame_tick.h"
-#include "presenter.h"
+#include "animation.h"
 
 namespace selvane {
 
@@ -73,9 +72,9 @@ void TForm1::FormShow(TObject* /*Sender*/) {
     return;
   }
   Color = clBlack;
-  Scene_->Prepare();
-  // Taken after the star table is full: the first frame measures from here.
-  Scene_->LastTime = static_cast<std::int32_t>(system.timeGetTime());
+  // The first clock reading is taken after the star table is full: the first
+  // frame measures from there.
+  ShowTime(*Animation_, [&system] { return system.timeGetTime(); });
   Timer1->SetInterval(1);
   Timer1->SetEnabled(true);
 }
@@ -87,9 +86,9 @@ void TForm1::FormKeyDown(TObject* /*Sender*/, std::uint16_t& Key, TShiftState /*
 }
 
 void TForm1::Timer1Timer(TObject* /*Sender*/) {
-  FrameTick(*Scene_, PaintCanvas_, Application().Services().timeGetTime());
+  FrameTick(*Animation_, PaintCanvas_, Application().Services().timeGetTime());
 }
 
-void TForm1::FormPaint(TObject* /*Sender*/) { MarkShownStale(*Scene_); }
+void TForm1::FormPaint(TObject* /*Sender*/) { MarkShownStale(*Animation_); }
 
 }  // namespace selvane

@@ -10,7 +10,7 @@
 #include "platform/application.h"
 #include "platform/form.h"
 #include "form_paint_canvas.h"
-#include "scene.h"
+#include "animation.h"
 
 namespace selvane {
 
@@ -32,11 +32,12 @@ class TForm1 : public platform::TForm {
   void Timer1Timer(platform::TObject* Sender);
   void FormPaint(platform::TObject* Sender);
 
-  TScene& Scene() { return *Scene_; }
+  TAnimation& Animation() { return *Animation_; }
+  TScene& Scene() { return Animation_->Scene; }
 
  private:
   // Zero-filled, made once with the form, alive as long as it.
-  std::unique_ptr<TScene> Scene_ = std::make_unique<TScene>();
+  std::unique_ptr<TAnimation> Animation_ = MakeAnimation();
   TFormPaintCanvas PaintCanvas_{Canvas};
 };
 

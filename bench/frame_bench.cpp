@@ -12,37 +12,33 @@
 #include <memory>
 #include <vector>
 
-#include "frame_tick.h"
+#include "animation.h"
 #include "literal_frame.h"
-#include "presenter.h"
+#include "pixel_canvas.h"
 
 using namespace selvane;
 
 namespace {
 
-class TNowhere final : public TPaintCanvas {
- public:
-  void SetBrushColor(TColor color) override { benchmark::DoNotOptimize(color); }
-  void FillRect(const TRect& rect) override { benchmark::DoNotOptimize(rect); }
-};
-
 using TClock = std::chrono::steady_clock;
 
-std::unique_ptr<TScene> RunningScene(std::int32_t elapsed, TPaintCanvas& canvas, std::uint32_t& reading) {
-  auto scene = std::make_unique<TScene>();
-  scene->Prepare();
-  MarkShownStale(*scene);
+std::unique_ptr<TAnimation> RunningAnimation(std::int32_t elapsed, TPaintCanvas& canvas, std::uint32_t& reading) {
+  auto animation = ShownAnimation(reading);
   // A few frames first, so the first frame's full repaint is behind.
-  for (int k = 0; k < 3; ++k) FrameTick(*scene, canvas, reading += elapsed);
-  return scene;
+  for (int k = 0; k < 3; ++k) FrameTick(*animation, canvas, reading += elapsed);
+  return animation;
 }
 
 enum class TStage { Disc, Stars, Presenter };
 
-// One frame as FrameTick makes it, timing one of its stages.
-double TimedFrame(TScene& scene, TPaintCanvas& canvas, std::uint32_t reading, TStage stage) {
+// One frame as FrameTick makes it once its record is known, timing one of
+// its stages.
+double TimedFrame(TAnimation& animation, TPaintCanvas& canvas, std::uint32_t reading, TStage stage) {
+  TScene& scene = animation.Scene;
   scene.NowTime = static_cast<std::int32_t>(reading);
-  scene.Phase = AdvancePhase(scene.Phase, ElapsedMs(scene.NowTime, scene.LastTime));
+  const std::int32_t elapsed = ElapsedMs(scene.NowTime, scene.LastTime);
+  scene.Phase = AdvancePhase(scene.Phase, elapsed);
+  TChangedCells& changed = animation.Mirror.Changed;
   double seconds = 0;
   auto timed = [&](TStage which, auto&& work) {
     if (which != stage) return work();
@@ -50,9 +46,9 @@ double TimedFrame(TScene& scene, TPaintCanvas& canvas, std::uint32_t reading, TS
     work();
     seconds = std::chrono::duration<double>(TClock::now() - start).count();
   };
-  timed(TStage::Disc, [&] { scene.ComposeDisc(); });
-  timed(TStage::Stars, [&] { scene.ComposeStars(); });
-  timed(TStage::Presenter, [&] { PresentChanges(scene, canvas); });
+  timed(TStage::Disc, [&] { ComposeDisc(scene, animation.Cache, changed); });
+  timed(TStage::Stars, [&] { ComposeStars(scene, animation.Cache, StarStep(elapsed), changed); });
+  timed(TStage::Presenter, [&] { PresentChanges(scene.WorkGrid, scene.ShownGrid, animation.Mirror, canvas); });
   scene.LastTime = scene.NowTime;
   return seconds;
 }
@@ -61,13 +57,13 @@ double TimedFrame(TScene& scene, TPaintCanvas& canvas, std::uint32_t reading, TS
 // microsecond stage can swamp; the median of the frames is reported beside it.
 void StageBenchmark(benchmark::State& state, TStage stage) {
   const auto elapsed = static_cast<std::int32_t>(state.range(0));
-  TNowhere canvas;
+  TNullCanvas canvas;
   std::uint32_t reading = 0;
-  auto scene = RunningScene(elapsed, canvas, reading);
+  auto animation = RunningAnimation(elapsed, canvas, reading);
   std::vector<double> samples;
   samples.reserve(static_cast<std::size_t>(state.max_iterations));
   for (auto _ : state) {
-    const double seconds = TimedFrame(*scene, canvas, reading += elapsed, stage);
+    const double seconds = TimedFrame(*animation, canvas, reading += elapsed, stage);
     state.SetIterationTime(seconds);
     samples.push_back(seconds);
   }
@@ -81,21 +77,20 @@ void BM_Presenter(benchmark::State& state) { StageBenchmark(state, TStage::Prese
 
 void BM_WholeFrame(benchmark::State& state) {
   const auto elapsed = static_cast<std::int32_t>(state.range(0));
-  TNowhere canvas;
+  TNullCanvas canvas;
   std::uint32_t reading = 0;
-  auto scene = RunningScene(elapsed, canvas, reading);
+  auto animation = RunningAnimation(elapsed, canvas, reading);
   std::int64_t runs = 0;
-  for (auto _ : state) runs += FrameTick(*scene, canvas, reading += elapsed).Runs;
+  for (auto _ : state) runs += FrameTick(*animation, canvas, reading += elapsed).Runs;
   state.counters["runs/frame"] = benchmark::Counter(static_cast<double>(runs), benchmark::Counter::kAvgIterations);
 }
 
 void BM_LiteralFrame(benchmark::State& state) {
   const auto elapsed = static_cast<std::int32_t>(state.range(0));
-  TNowhere canvas;
+  TNullCanvas canvas;
   std::uint32_t reading = 0;
-  auto scene = std::make_unique<TScene>();
-  scene->Prepare();
-  MarkShownStale(*scene);
+  auto animation = ShownAnimation(reading);
+  TScene* scene = &animation->Scene;
   for (int k = 0; k < 3; ++k) literal::FrameTick(*scene, canvas, reading += elapsed);
   for (auto _ : state) literal::FrameTick(*scene, canvas, reading += elapsed);
 }
@@ -114,28 +109,25 @@ void BM_DrawGalaxyWholeGrid(benchmark::State& state) {
 }
 
 void BM_PresentFrameAfterRepaint(benchmark::State& state) {
-  TNowhere canvas;
+  TNullCanvas canvas;
   std::uint32_t reading = 0;
-  auto scene = RunningScene(16, canvas, reading);
+  auto animation = RunningAnimation(16, canvas, reading);
   for (auto _ : state) {
-    MarkShownStale(*scene);
-    PresentFrame(*scene, canvas);
+    MarkShownStale(*animation);
+    PresentFrame(animation->Scene.WorkGrid, animation->Scene.ShownGrid, canvas);
   }
 }
 
 // Show time to the first frame drawn: the scene made and prepared (star table
-// and arm table), and its first frame, which repaints the whole window. The
+// and arm thresholds), and its first frame, which repaints the whole window. The
 // memory comes back to the allocator between iterations, so what the system
 // charges for fresh pages is not in this figure.
 void BM_StartUp(benchmark::State& state) {
-  TNowhere canvas;
+  TNullCanvas canvas;
   for (auto _ : state) {
-    auto scene = std::make_unique<TScene>();
-    scene->Prepare();
-    scene->LastTime = 0;
-    MarkShownStale(*scene);
-    FrameTick(*scene, canvas, 16);
-    benchmark::DoNotOptimize(scene->ShownGrid.Cells[0][0]);
+    auto animation = ShownAnimation(0);
+    FrameTick(*animation, canvas, 16);
+    benchmark::DoNotOptimize(animation->Scene.ShownGrid.Cells[0][0]);
   }
 }
 

@@ -14,20 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "frame_tick.h"
+#include "animation.h"
 #include "literal_frame.h"
-#include "presenter.h"
+#include "pixel_canvas.h"
 #include "render_options.h"
 
 using namespace selvane;
 
 namespace {
-
-class TNowhere final : public TPaintCanvas {
- public:
-  void SetBrushColor(TColor) override {}
-  void FillRect(const TRect&) override {}
-};
 
 int Usage() {
   std::fputs("usage: frame-timeline (fast | literal) [--times] (--at T1,... | --every MS --count N) [--start MS]\n",
@@ -54,11 +48,8 @@ int main(int argc, char** argv) {
   }
 
   const auto started = std::chrono::steady_clock::now();
-  auto scene = std::make_unique<TScene>();
-  scene->Prepare();
-  scene->LastTime = static_cast<std::int32_t>(options.Start);
-  MarkShownStale(*scene);
-  TNowhere canvas;
+  auto animation = ShownAnimation(options.Start);
+  TNullCanvas canvas;
   const bool literal = mode == "literal";
 
   std::vector<double> frameMicros;
@@ -67,15 +58,11 @@ int main(int argc, char** argv) {
   for (const std::int64_t offset : options.Offsets) {
     const auto reading = static_cast<std::uint32_t>(options.Start + static_cast<std::uint64_t>(offset));
     const auto start = std::chrono::steady_clock::now();
-    std::int32_t runs, elapsed = ElapsedMs(static_cast<std::int32_t>(reading), scene->LastTime);
-    if (literal) {
-      runs = literal::FrameTick(*scene, canvas, reading);
-    } else {
-      runs = FrameTick(*scene, canvas, reading).Runs;
-    }
+    const TFrameReport report =
+        literal ? literal::FrameTick(animation->Scene, canvas, reading) : FrameTick(*animation, canvas, reading);
     frameMicros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
-    std::printf("frame=%lld now=%d elapsed=%d phase=%.17g runs=%d\n", frame, scene->NowTime, elapsed, scene->Phase,
-                runs);
+    const TFrameLine line = FormatFrameLine(frame, report);
+    std::fwrite(line.Text, 1, static_cast<std::size_t>(line.Length), stdout);
     ++frame;
   }
   std::fflush(stdout);

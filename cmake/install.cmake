@@ -41,33 +41,39 @@ if(TARGET selvane)
   install(FILES ${SELVANE_DATA_DIR}/selvane.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
   # The icon: a frame of the animation, made by the renderer just built and
-  # cut to size with netpbm.
+  # cut to size with netpbm. Without netpbm the programs build and install
+  # all the same, with no icon.
   set(SELVANE_ICON_SIZES 16 22 24 32 48 64 128 256)
+  set(SELVANE_ICON_TOOLS_FOUND TRUE)
   foreach(tool pngtopam pamcut pamscale pnmtopng)
     string(TOUPPER ${tool} var)
     find_program(SELVANE_${var} ${tool})
     if(NOT SELVANE_${var})
-      message(FATAL_ERROR "${tool} is needed to make the icon: install the Debian package netpbm")
+      set(SELVANE_ICON_TOOLS_FOUND FALSE)
     endif()
   endforeach()
-  set(icon_outputs)
-  foreach(size IN LISTS SELVANE_ICON_SIZES)
-    set(icon hicolor/${size}x${size}/apps/selvane.png)
-    list(APPEND icon_outputs ${SELVANE_SHARE_DIR}/icons/${icon})
-    install(FILES ${SELVANE_SHARE_DIR}/icons/${icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
-  endforeach()
-  add_custom_command(OUTPUT ${icon_outputs}
-    COMMAND ${CMAKE_COMMAND}
-      -DRENDER=$<TARGET_FILE:selvane-render>
-      -DOUT_DIR=${SELVANE_SHARE_DIR}/icons
-      "-DSIZES=${SELVANE_ICON_SIZES}"
-      -DPNGTOPAM=${SELVANE_PNGTOPAM} -DPAMCUT=${SELVANE_PAMCUT}
-      -DPAMSCALE=${SELVANE_PAMSCALE} -DPNMTOPNG=${SELVANE_PNMTOPNG}
-      -P ${PROJECT_SOURCE_DIR}/cmake/make_icons.cmake
-    DEPENDS selvane-render ${PROJECT_SOURCE_DIR}/cmake/make_icons.cmake
-    COMMENT "Making the icon from a frame of the animation"
-    VERBATIM)
-  add_custom_target(selvane_icon ALL DEPENDS ${icon_outputs})
+  if(SELVANE_ICON_TOOLS_FOUND)
+    set(icon_outputs)
+    foreach(size IN LISTS SELVANE_ICON_SIZES)
+      set(icon hicolor/${size}x${size}/apps/selvane.png)
+      list(APPEND icon_outputs ${SELVANE_SHARE_DIR}/icons/${icon})
+      install(FILES ${SELVANE_SHARE_DIR}/icons/${icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+    endforeach()
+    add_custom_command(OUTPUT ${icon_outputs}
+      COMMAND ${CMAKE_COMMAND}
+        -DRENDER=$<TARGET_FILE:selvane-render>
+        -DOUT_DIR=${SELVANE_SHARE_DIR}/icons
+        "-DSIZES=${SELVANE_ICON_SIZES}"
+        -DPNGTOPAM=${SELVANE_PNGTOPAM} -DPAMCUT=${SELVANE_PAMCUT}
+        -DPAMSCALE=${SELVANE_PAMSCALE} -DPNMTOPNG=${SELVANE_PNMTOPNG}
+        -P ${PROJECT_SOURCE_DIR}/cmake/make_icons.cmake
+      DEPENDS selvane-render ${PROJECT_SOURCE_DIR}/cmake/make_icons.cmake
+      COMMENT "Making the icon from a frame of the animation"
+      VERBATIM)
+    add_custom_target(selvane_icon ALL DEPENDS ${icon_outputs})
+  else()
+    message(STATUS "netpbm not found: the launcher's icon is not made (install the Debian package netpbm)")
+  endif()
 endif()
 
 # The Debian package. Its dependencies are read off the installed programs by

@@ -4,24 +4,36 @@
 
 #include <cstdint>
 
-#include "canvas.h"
-#include "scene.h"
+#include "changed_cells.h"
+#include "color.h"
+#include "common/paint.h"
 
 namespace selvane {
 
-// Paints every run of WorkGrid that starts at a cell differing from
-// ShownGrid and brings ShownGrid up to date. Returns the number of runs
-// painted (each is one brush colour and one fill).
-std::int32_t PresentFrame(TScene& scene, TPaintCanvas& canvas);
+// What the presenter knows of its mirror beyond the cells themselves: while
+// Known, ShownGrid equals WorkGrid wherever Changed has no mark. The frame
+// step marks the cells it changes; the presenter clears the marks of what it
+// has brought up to date.
+struct TMirrorRecord {
+  bool Known;
+  TChangedCells Changed;
 
-// The same canvas calls and the same ShownGrid as PresentFrame, found by
-// looking only at the cells the frame step has marked as changed, while the
-// mirror is known to match WorkGrid everywhere else (see TScene::Changed).
-// Otherwise it is PresentFrame.
-std::int32_t PresentChanges(TScene& scene, TPaintCanvas& canvas);
+  void Forget() { Known = false; }
+};
+
+// Paints every run of work that starts at a cell differing from shown and
+// brings shown up to date. Returns the number of runs painted (each is one
+// brush colour and one fill).
+std::int32_t PresentFrame(const TColorGrid& work, TColorGrid& shown, TPaintCanvas& canvas);
+
+// The same canvas calls and the same mirror as PresentFrame, found by looking
+// only at the marked cells while the record is Known; otherwise PresentFrame.
+// A fill that fails leaves its run stale and the record no longer Known.
+std::int32_t PresentChanges(const TColorGrid& work, TColorGrid& shown, TMirrorRecord& record,
+                            TPaintCanvas& canvas);
 
 // The window's picture is no longer known: every cell of the mirror becomes
 // stale, so the next frame repaints the whole window.
-void MarkShownStale(TScene& scene);
+void MarkShownStale(TColorGrid& shown, TMirrorRecord& record);
 
 }  // namespace selvane

@@ -11,9 +11,11 @@
 
 namespace selvane {
 
-// Extended products of pi formed once, as the arm wave uses them.
-inline constexpr Real ArmWinding = 1.2L * Pi;  // radians an arm falls back from core edge to rim
-inline constexpr Real FullTurn = 2 * Pi;
+// The arm wave's two constants: the extended product of 1.2 and pi, the
+// radians an arm falls back from the core's edge to the rim; and 2pi to the
+// nearest extended value.
+inline constexpr Real ArmWinding = ExtendedValue(0xF146398F5B4A82A7u, -62);
+inline constexpr Real FullTurn = ExtendedValue(0xC90FDAA22168C235u, -61);
 
 inline constexpr int TopLevel = 24;  // the core colour's level
 
@@ -37,7 +39,7 @@ inline TArmPoint ArmPointAt(double axisCos, double axisSin, double tiltCos, int 
   const std::int32_t v = RoundEven((x * s + y * c) / k);
   TArmPoint p{u * u + v * v, 0, 0, 0};
   if (p.Q > 6400) return p;  // outside the disc
-  p.T = HoldDouble((std::sqrt(static_cast<Real>(p.Q)) / 80 - 0.3L) / 0.7L);
+  p.T = HoldDouble((Sqrt(static_cast<Real>(p.Q)) / 80 - Point3) / Point7);
   if (p.T < 0) return p;  // inside the core: no arms, no arc tangent
   p.M = HoldDouble(1 - static_cast<Real>(p.T));
   const Real theta = std::atan2(static_cast<Real>(v), static_cast<Real>(u));
@@ -54,7 +56,7 @@ inline double ArmWave(double a, double phase) {
 // monotone rounding and t * 0.5 and m are not negative, so it never falls as
 // w rises.
 inline double ArmBrightness(double t, double m, double w) {
-  const Real half = static_cast<Real>(t) * 0.5L;
+  const Real half = static_cast<Real>(t) * Real(0.5);
   return HoldDouble((half * w + (1 - half)) * static_cast<Real>(m));
 }
 

@@ -3,19 +3,15 @@
 
 #include <cstdint>
 
+#include "common/paint.h"
+
 namespace selvane {
 
-// 0x00BBGGRR: red in the lowest byte; every colour the renderers produce has
-// a zero top byte.
-using TColor = std::int32_t;
-
-// The builder keeps only the low 8 bits of each channel.
+// The builder keeps only the low 8 bits of each channel; every colour the
+// renderers produce has a zero top byte.
 constexpr TColor RGB(std::int32_t r, std::int32_t g, std::int32_t b) {
   return (r & 0xFF) + (g & 0xFF) * 256 + (b & 0xFF) * 65536;
 }
-constexpr std::int32_t RedOf(TColor c) { return c & 0xFF; }
-constexpr std::int32_t GreenOf(TColor c) { return (c >> 8) & 0xFF; }
-constexpr std::int32_t BlueOf(TColor c) { return (c >> 16) & 0xFF; }
 
 // Held only by the mirror of the window: its top byte is 1, so a stale cell
 // differs from every colour a frame can hold.

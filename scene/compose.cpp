@@ -1,110 +1,116 @@
 // The frame step's picture: the disc and the stars of this frame in WorkGrid,
 // made by changing only the cells that can differ from the previous frame's.
-//
-// Between frames WorkGrid holds the disc at ComposedPhase, with the stars of
-// StarPlots blended over it. A cell's disc colour changes only when its level
-// does, which the arm table tells from the phases the frame moves between;
-// the stars change only when they move or when the star table was changed.
-// Blending keeps the brighter channel, so a cell is its disc colour blended
-// with the stars over it, in any order: StarLight keeps that blend for each
-// cell of the disc spans, so a cell whose shade changes is put right at once.
 #include <cstring>
 
 #include "arm_shade.h"
-#include "scene.h"
+#include "frame_cache.h"
 #include "star_motion.h"
 
 namespace selvane {
 
-TColor TScene::DiscColorAt(int row, int col) const {
-  const int cell = Arms.IndexOf(row, col);
+namespace {
+
+TColor DiscColorAt(const TFrameCache& cache, int row, int col) {
+  const int cell = cache.Thresholds.IndexOf(row, col);
   if (cell < 0) return 0;
-  if (Arms.InCore(cell)) return CoreColor;
-  return RampColor(ArmLevels[cell]);
+  if (cache.Thresholds.InCore(cell)) return CoreColor;
+  return RampColor(cache.ArmLevels[cell]);
 }
 
-void TScene::ComposeFrame() {
-  if (!ArmTableServes()) {  // no table for this orientation or phase
-    DrawGalaxy();
-    MoveStars();
-    return;
-  }
-  if (!FrameKnown) {
-    ComposeWhole();
-    return;
-  }
-  ComposeDisc();
-  ComposeStars();
-}
-
-void TScene::ComposeWhole() {
-  for (int i = 0; i < Arms.CellCount; ++i) ArmLevels[i] = static_cast<std::uint8_t>(Arms.LevelAt(i, Phase));
-  ComposedPhase = Phase;
-  for (int y = GridMin; y <= GridMax; ++y) {
-    TColor* cells = WorkGrid.Row(y);
-    const TDiscRow& row = Arms.Rows[y - GridMin];
-    if (!row.MeetsDisc) {
-      std::memset(cells, 0, GridSize * sizeof(TColor));
-      continue;
-    }
-    for (int x = GridMin; x <= GridMax; ++x) cells[x - GridMin] = DiscColorAt(y, x);
-  }
-  std::memset(StarLight, 0, sizeof StarLight);
-  PlotStars(StarStep(ElapsedMs(NowTime, LastTime)));
-  FrameKnown = true;
-  MirrorKnown = false;  // every cell may have changed
-}
-
-void TScene::ComposeDisc() {
-  if (Phase == ComposedPhase) return;
-  auto recheck = [&](int cell) {
-    const auto level = static_cast<std::uint8_t>(Arms.LevelAt(cell, Phase));
-    if (level == ArmLevels[cell]) return;
-    ArmLevels[cell] = level;
-    const int row = Arms.Cells[cell].Row, col = Arms.Cells[cell].Col;
-    TColor& work = WorkGrid(row, col);
-    const TColor color = BrighterOf(RampColor(level), StarLight[cell]);
-    if (color == work) return;  // a star over it outshines both shades
-    work = color;
-    Changed.Mark(row, col);
-  };
-  if (!Arms.VisitCrossed(ComposedPhase, Phase, recheck)) {
-    for (int cell = 0; cell < Arms.CellCount; ++cell)
-      if (!Arms.InCore(cell)) recheck(cell);
-  }
-  ComposedPhase = Phase;
-}
-
-void TScene::ComposeStars() {
-  const std::int32_t step = StarStep(ElapsedMs(NowTime, LastTime));
-  // Standing stars over an unchanged table light the same cells again.
-  if (step == 0 && std::memcmp(MovedStars, Stars, sizeof Stars) == 0) return;
-  for (int k = 0; k < StarPlotCount; ++k) {
-    const int row = StarPlots[k].Row, col = StarPlots[k].Col;
-    const int cell = Arms.IndexOf(row, col);
-    if (cell >= 0) StarLight[cell] = 0;
-    WorkGrid(row, col) = DiscColorAt(row, col);
-    Changed.Mark(row, col);
-  }
-  PlotStars(step);
-}
-
-void TScene::PlotStars(std::int32_t step) {
-  StarPlotCount = 0;
+// Moves every star by the step and blends it in, recording what it lights.
+void PlotStars(TScene& scene, TFrameCache& cache, std::int32_t step, TChangedCells* changed) {
+  const TArmThresholds& thresholds = cache.Thresholds;
+  cache.StarPlotCount = 0;
   for (int i = 1; i <= StarCount; ++i) {
-    TStar& star = Stars[i];
+    TStar& star = scene.Stars[i];
     const std::int32_t d = DepthAfter(star, step);
     ForEachStarCell(star, d, [&](int row, int col) {
-      TColor& work = WorkGrid(row, col);
+      TColor& work = scene.WorkGrid(row, col);
       work = BrighterOf(work, star.Color);
-      const int cell = Arms.IndexOf(row, col);
-      if (cell >= 0) StarLight[cell] = BrighterOf(StarLight[cell], star.Color);
-      StarPlots[StarPlotCount++] = {static_cast<std::int16_t>(row), static_cast<std::int16_t>(col)};
-      Changed.Mark(row, col);
+      const int cell = thresholds.IndexOf(row, col);
+      if (cell >= 0) cache.StarLight[cell] = BrighterOf(cache.StarLight[cell], star.Color);
+      cache.StarPlots[cache.StarPlotCount++] = {static_cast<std::int16_t>(row), static_cast<std::int16_t>(col)};
+      if (changed) changed->Mark(row, col);
     });
     star.Z = d;
   }
-  std::memcpy(MovedStars, Stars, sizeof Stars);
+}
+
+void ComposeWhole(TScene& scene, TFrameCache& cache, std::int32_t step) {
+  const TArmThresholds& thresholds = cache.Thresholds;
+  for (int i = 0; i < thresholds.CellCount; ++i)
+    cache.ArmLevels[i] = static_cast<std::uint8_t>(thresholds.LevelAt(i, scene.Phase));
+  cache.ComposedPhase = scene.Phase;
+  for (int y = GridMin; y <= GridMax; ++y) {
+    TColor* cells = scene.WorkGrid.Row(y);
+    if (!thresholds.Rows[y - GridMin].MeetsDisc) {
+      std::memset(cells, 0, GridSize * sizeof(TColor));
+      continue;
+    }
+    for (int x = GridMin; x <= GridMax; ++x) cells[x - GridMin] = DiscColorAt(cache, y, x);
+  }
+  std::memset(cache.StarLight, 0, sizeof cache.StarLight);
+  PlotStars(scene, cache, step, nullptr);
+  cache.Known = true;
+}
+
+}  // namespace
+
+void TFrameCache::Prepare(const TScene& scene) {
+  Thresholds.Build(scene.TiltCos, scene.AxisCos, scene.AxisSin);
+  Known = false;
+}
+
+TComposed ComposeFrame(TScene& scene, TFrameCache& cache, std::int32_t step, TChangedCells& changed) {
+  if (!cache.Thresholds.ServesOrientation(scene.TiltCos, scene.AxisCos, scene.AxisSin) ||
+      !TArmThresholds::ServesPhase(scene.Phase)) {
+    // Nothing the thresholds can decide: the scene's own operations, in full.
+    scene.DrawGalaxy();
+    scene.MoveStarsBy(step);
+    cache.Known = false;
+    return TComposed::Whole;
+  }
+  if (!cache.Known) {
+    ComposeWhole(scene, cache, step);
+    return TComposed::Whole;
+  }
+  ComposeDisc(scene, cache, changed);
+  ComposeStars(scene, cache, step, changed);
+  return TComposed::Changes;
+}
+
+void ComposeDisc(TScene& scene, TFrameCache& cache, TChangedCells& changed) {
+  if (scene.Phase == cache.ComposedPhase) return;
+  const TArmThresholds& thresholds = cache.Thresholds;
+  auto recheck = [&](int cell) {
+    const auto level = static_cast<std::uint8_t>(thresholds.LevelAt(cell, scene.Phase));
+    if (level == cache.ArmLevels[cell]) return;
+    cache.ArmLevels[cell] = level;
+    const int row = thresholds.Cells[cell].Row, col = thresholds.Cells[cell].Col;
+    TColor& work = scene.WorkGrid(row, col);
+    const TColor color = BrighterOf(RampColor(level), cache.StarLight[cell]);
+    if (color == work) return;  // a star over it outshines both shades
+    work = color;
+    changed.Mark(row, col);
+  };
+  if (!thresholds.VisitCrossed(cache.ComposedPhase, scene.Phase, recheck)) {
+    for (int cell = 0; cell < thresholds.CellCount; ++cell)
+      if (!thresholds.InCore(cell)) recheck(cell);
+  }
+  cache.ComposedPhase = scene.Phase;
+}
+
+void ComposeStars(TScene& scene, TFrameCache& cache, std::int32_t step, TChangedCells& changed) {
+  // Standing stars light the same cells again.
+  if (step == 0) return;
+  for (int k = 0; k < cache.StarPlotCount; ++k) {
+    const int row = cache.StarPlots[k].Row, col = cache.StarPlots[k].Col;
+    const int cell = cache.Thresholds.IndexOf(row, col);
+    if (cell >= 0) cache.StarLight[cell] = 0;
+    scene.WorkGrid(row, col) = DiscColorAt(cache, row, col);
+    changed.Mark(row, col);
+  }
+  PlotStars(scene, cache, step, &changed);
 }
 
 }  // namespace selvane

@@ -32,7 +32,7 @@ inline TDiscRow DiscRowAt(double axisCos, double axisSin, double tiltCos, int y)
     const double gamma = HoldDouble(rowCurve * yy - rr);
     const double delta = HoldDouble(be * be - al * static_cast<Real>(gamma));
     if (delta < 0) return false;  // a touching row (delta 0) counts as crossing
-    const double sigma = HoldDouble(std::sqrt(static_cast<Real>(delta)));
+    const double sigma = HoldDouble(Sqrt(static_cast<Real>(delta)));
     first = FloorInt((-be - sigma) / al);
     last = CeilInt((-be + sigma) / al);
     return true;

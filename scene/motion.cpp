@@ -6,14 +6,13 @@
 namespace selvane {
 
 void TScene::PlotStar(int Row, int Col, TColor StarColor) {
-  ForgetGrids();
   TColor& cell = WorkGrid(Row, Col);
   cell = BrighterOf(cell, StarColor);
 }
 
-void TScene::MoveStars() {
-  ForgetGrids();
-  const std::int32_t step = StarStep(ElapsedMs(NowTime, LastTime));
+void TScene::MoveStars() { MoveStarsBy(StarStep(ElapsedMs(NowTime, LastTime))); }
+
+void TScene::MoveStarsBy(std::int32_t step) {
   for (int i = 1; i <= StarCount; ++i) {
     TStar& star = Stars[i];
     const std::int32_t d = DepthAfter(star, step);

@@ -1,28 +1,8 @@
 // Show-time preparation of the scene and the time arithmetic of a frame.
-#include <cstdlib>
-#include <new>
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 #include "exact.h"
 #include "scene.h"
 
 namespace selvane {
-
-void* TScene::operator new(std::size_t size) {
-  constexpr std::size_t LargePage = std::size_t{2} << 20;
-  const std::size_t whole = (size + LargePage - 1) / LargePage * LargePage;
-  void* p = nullptr;
-  if (posix_memalign(&p, LargePage, whole) != 0) throw std::bad_alloc();
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-  madvise(p, whole, MADV_HUGEPAGE);  // only advice: without large pages nothing changes
-#endif
-  return p;
-}
-
-void TScene::operator delete(void* p) noexcept { std::free(p); }
 
 void TScene::SetOrientation() {
   // Degrees to radians and the cosine or sine all in extended precision, each
@@ -38,8 +18,6 @@ void TScene::Prepare() {
   SetOrientation();
   Phase = 0;
   InitStars();
-  Arms.Build(TiltCos, AxisCos, AxisSin);
-  ForgetGrids();
 }
 
 std::int32_t StarStep(std::int32_t elapsedMs) {
@@ -47,7 +25,7 @@ std::int32_t StarStep(std::int32_t elapsedMs) {
 }
 
 double AdvancePhase(double phase, std::int32_t elapsedMs) {
-  double p = HoldDouble(static_cast<Real>(phase) + static_cast<Real>(elapsedMs) / 1000 * 0.2L);
+  double p = HoldDouble(static_cast<Real>(phase) + static_cast<Real>(elapsedMs) / 1000 * Point2);
   // Each subtraction is exact, so a non-negative phase keeps exactly its
   // fractional part. A negative one is left alone.
   while (p >= 1) p = p - 1;

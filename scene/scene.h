@@ -1,13 +1,12 @@
-// The state every frame is made of, and the operations that make a frame's
-// picture: the star field, the galaxy disc with its core and arms, and the
-// stars moved and blended over it. Pure computation: no window, no clock.
+// The state every frame is made of, and the scene's own operations that make
+// a frame's picture as the formulas read: the star field, the galaxy disc
+// with its core and arms, and the stars moved and blended over it. Pure
+// computation: no window, no clock. The frame step makes the same pictures
+// faster (frame_cache.h); these operations are the ones it must agree with.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
-#include "arm_table.h"
-#include "changed_cells.h"
 #include "color.h"
 #include "disc_row.h"
 
@@ -21,11 +20,6 @@ struct TStar {
   std::int32_t Z;      // current depth
   std::int32_t Range;  // period by which Z is raised once it reaches 0 or below
   TColor Color;
-};
-
-// A cell a star was blended into.
-struct TStarPlot {
-  std::int16_t Row, Col;
 };
 
 // Elapsed milliseconds between two readings of the 32-bit clock: their
@@ -43,8 +37,8 @@ std::int32_t StarStep(std::int32_t elapsedMs);
 // and reduced below 1 by whole units.
 double AdvancePhase(double phase, std::int32_t elapsedMs);
 
-// The scene. It must start zero-filled (value-initialise it: TScene{} or
-// new TScene()); it is large, so it lives on the heap and is made once.
+// The scene. It must start zero-filled (value-initialise it); it is large, so
+// it lives on the heap inside the animation that owns it.
 struct TScene {
   double TiltCos;  // cos 70 deg: the disc's inclination factor
   double AxisCos;  // cos 30 deg: the turn of the disc's long axis
@@ -57,63 +51,23 @@ struct TScene {
   std::int32_t NowTime;        // clock reading of the current frame
   std::uint32_t RandomState;   // the star generator's whole state, 0 at start
 
-  // Show-time preparation: the disc orientation, Phase 0, the star table and
-  // the arm table for that orientation.
+  // Show-time preparation: the disc orientation, Phase 0 and the star table.
   void Prepare();
   void SetOrientation();
 
   double RandomDraw();
   void InitStars();
 
-  TDiscRow DiscRow(int y) const;
+  // Every cell of WorkGrid: black, the core, or shaded by ShadeArmSpan.
   void DrawGalaxy();
+  // Shades cells First..Last of a row from their disc point and Phase.
   void ShadeArmSpan(int Row, int First, int Last);
 
+  // Moves every star by the step of NowTime - LastTime and blends the
+  // visible ones into WorkGrid.
   void MoveStars();
+  void MoveStarsBy(std::int32_t step);
   void PlotStar(int Row, int Col, TColor StarColor);
-
-  // The frame step's own record of what the grids hold, so that a frame does
-  // work only where something can have changed (see ComposeFrame). The
-  // operations above keep it true; code that writes cells of WorkGrid or
-  // ShownGrid directly between frames calls ForgetGrids afterwards. Phase and
-  // the star table may be changed freely: a frame checks them itself.
-  TArmTable Arms;        // made by Prepare for the show orientation
-  bool FrameKnown;       // WorkGrid holds the disc at ComposedPhase with StarPlots over it
-  bool MirrorKnown;      // ShownGrid equals WorkGrid wherever Changed has no mark
-  double ComposedPhase;
-  std::uint8_t ArmLevels[TArmTable::CellCapacity];  // each span cell's level at ComposedPhase
-  TColor StarLight[TArmTable::CellCapacity];         // the stars blended into each span cell
-  TStar MovedStars[StarCount + 1];                   // the star table as the last frame left it
-  std::int32_t StarPlotCount;
-  TStarPlot StarPlots[4 * StarCount];                // the cells the last frame's stars lit
-  TChangedCells Changed;
-
-  void ForgetGrids() { FrameKnown = MirrorKnown = false; }
-
-  // A scene is made once and is large. Its memory is asked for in blocks
-  // aligned to 2 MiB, which the system may back with large pages: the first
-  // touch of fresh memory is what show time mostly pays for, and one large
-  // page costs far less than the several hundred small ones it replaces.
-  static void* operator new(std::size_t size);
-  static void operator delete(void* p) noexcept;
-
-  // Brings WorkGrid to this frame's picture, exactly what DrawGalaxy followed
-  // by MoveStars would leave in it, and marks in Changed every cell it may
-  // have changed. Between frames of the frame step it touches only the cells
-  // whose shade or stars can differ from the previous frame's.
-  void ComposeFrame();
-  // Its two halves, for timing them apart: the disc's shades at Phase, and
-  // the stars moved by this frame's step (NowTime - LastTime) and blended in.
-  // They may be called only as ComposeFrame calls them, once a frame has
-  // made the record (FrameKnown) and with Phase in [0, 1).
-  void ComposeDisc();
-  void ComposeStars();
-
- private:
-  void ComposeWhole();
-  void PlotStars(std::int32_t step);
-  TColor DiscColorAt(int row, int col) const;
-  bool ArmTableServes() const;
 };
 
 }  // namespace selvane

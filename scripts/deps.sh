@@ -28,4 +28,4 @@ SELVANE_BUILD_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-
 # virtual X server with a window manager and the tools that drive the window;
 # the checkers of the launcher and the manual pages.
 SELVANE_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev xvfb xauth openbox xdotool wmctrl x11-utils x11-apps
-  desktop-file-utils groff-base man-db libx11-dev)
+  desktop-file-utils groff-base man-db)

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "canvas.h"
+#include "common/paint.h"
 
 namespace selvane {
 

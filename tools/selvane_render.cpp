@@ -5,13 +5,11 @@
 #include <memory>
 #include <string>
 
+#include "animation.h"
 #include "frame_files.h"
-#include "frame_tick.h"
 #include "pixel_canvas.h"
-#include "presenter.h"
 #include "render_options.h"
 #include "render_progress.h"
-#include "scene.h"
 
 using namespace selvane;
 
@@ -44,10 +42,7 @@ int main(int argc, char** argv) {
 
   // As at show time: orientation, Phase 0, the star table, the first clock
   // reading; and the mirror all stale, as after the window's first paint.
-  auto scene = std::make_unique<TScene>();
-  scene->Prepare();
-  scene->LastTime = static_cast<std::int32_t>(options.Start);
-  MarkShownStale(*scene);
+  auto animation = ShownAnimation(options.Start);
 
   // The picture is kept only when it is wanted.
   std::unique_ptr<TPixelCanvas> pixels;
@@ -66,15 +61,15 @@ int main(int argc, char** argv) {
   for (const std::int64_t offset : options.Offsets) {
     // The reading modulo 2^32, held as the window holds it.
     const auto reading = static_cast<std::uint32_t>(options.Start + static_cast<std::uint64_t>(offset));
-    const TFrameReport report = FrameTick(*scene, canvas, reading);
-    std::printf("frame=%lld now=%d elapsed=%d phase=%.17g runs=%d\n", frame, scene->NowTime,
-                report.Elapsed, scene->Phase, report.Runs);
+    const TFrameReport report = FrameTick(*animation, canvas, reading);
+    const TFrameLine line = FormatFrameLine(frame, report);
+    std::fwrite(line.Text, 1, static_cast<std::size_t>(line.Length), stdout);
     if (!options.PngDir.empty()) {
       message = WriteFramePng(options.PngDir + "/" + FrameFileName(frame, "png"), *pixels);
       if (!message.empty()) return failMidway(message);
     }
     if (!options.RawDir.empty()) {
-      message = WriteFrameRaw(options.RawDir + "/" + FrameFileName(frame, "raw"), scene->WorkGrid);
+      message = WriteFrameRaw(options.RawDir + "/" + FrameFileName(frame, "raw"), animation->Scene.WorkGrid);
       if (!message.empty()) return failMidway(message);
     }
     ++frame;

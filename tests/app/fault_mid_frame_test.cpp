@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "frame_tick.h"
+#include "animation.h"
 #include "main_form.h"
 #include "platform/application.h"
 #include "platform/errors.h"
@@ -105,11 +105,10 @@ std::int32_t RunsOfTheFailingFrame() {
     void SetBrushColor(TColor) override {}
     void FillRect(const TRect&) override {}
   } canvas;
-  auto scene = std::make_unique<TScene>();
-  scene->Prepare();
-  scene->LastTime = static_cast<std::int32_t>(Readings[0]);
-  FrameTick(*scene, canvas, Readings[1]);
-  return FrameTick(*scene, canvas, Readings[2]).Runs;
+  auto animation = MakeAnimation();
+  ShowTime(*animation, [] { return Readings[0]; });
+  FrameTick(*animation, canvas, Readings[1]);
+  return FrameTick(*animation, canvas, Readings[2]).Runs;
 }
 
 // Which fill of the failing frame fails, given how many it has.

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "frame_tick.h"
+#include "animation.h"
 #include "main_form.h"
 #include "platform/errors.h"
 #include "presenter.h"
@@ -238,8 +238,7 @@ class FrameStepTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Window.Show(ShowReading);
-    Reference->Prepare();
-    Reference->LastTime = static_cast<std::int32_t>(ShowReading);
+    ShowTime(*Reference, [] { return ShowReading; });
   }
 
   void Tick(std::uint32_t reading) {
@@ -251,18 +250,19 @@ class FrameStepTest : public ::testing::Test {
 
   void ExpectSameState() {
     const TScene& s = Window.Form1->Scene();
+    const TScene& r = Reference->Scene;
     EXPECT_EQ(Window.Target.Calls, ReferenceCanvas.Calls);
-    EXPECT_EQ(s.Phase, Reference->Phase);
-    EXPECT_EQ(s.LastTime, Reference->LastTime);
-    EXPECT_EQ(s.NowTime, Reference->NowTime);
-    EXPECT_EQ(std::memcmp(&s.ShownGrid, &Reference->ShownGrid, sizeof(TColorGrid)), 0);
-    EXPECT_EQ(std::memcmp(&s.WorkGrid, &Reference->WorkGrid, sizeof(TColorGrid)), 0);
-    EXPECT_EQ(std::memcmp(s.Stars, Reference->Stars, sizeof(s.Stars)), 0);
+    EXPECT_EQ(s.Phase, r.Phase);
+    EXPECT_EQ(s.LastTime, r.LastTime);
+    EXPECT_EQ(s.NowTime, r.NowTime);
+    EXPECT_EQ(std::memcmp(&s.ShownGrid, &r.ShownGrid, sizeof(TColorGrid)), 0);
+    EXPECT_EQ(std::memcmp(&s.WorkGrid, &r.WorkGrid, sizeof(TColorGrid)), 0);
+    EXPECT_EQ(std::memcmp(s.Stars, r.Stars, sizeof(s.Stars)), 0);
   }
 
   static constexpr std::uint32_t ShowReading = 0xFFFFF000u;  // 4096 ms before the wrap
   TWindowHarness Window;
-  std::unique_ptr<TScene> Reference = std::make_unique<TScene>();
+  std::unique_ptr<TAnimation> Reference = MakeAnimation();
   TRecordingCanvas ReferenceCanvas;
 };
 

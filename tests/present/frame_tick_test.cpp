@@ -1,111 +1,83 @@
+// One frame's path from the clock reading to the painted window, at show time
+// and through the clock's two boundaries, and what a failing canvas leaves.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
-#include <random>
 #include <stdexcept>
+#include <string>
 
-#include "frame_tick.h"
-#include "literal_frame.h"
+#include "animation.h"
+#include "failing_canvas.h"
 #include "pixel_canvas.h"
-#include "presenter.h"
 #include "recording_canvas.h"
-#include "shown_scene.h"
 
 namespace selvane {
 namespace {
 
-TEST(FrameTick, OneFrameInOrder) {
-  auto scene = ShownScene(static_cast<std::uint32_t>(-3));
+TEST(FrameTick, ShowTimeThenOneFrameInOrder) {
+  auto animation = MakeAnimation();
+  int reads = 0;
+  ShowTime(*animation, [&] {
+    // Read once, after the star table is full.
+    ++reads;
+    EXPECT_EQ(animation->Scene.Stars[StarCount].Range, 189813);
+    return static_cast<std::uint32_t>(-3);
+  });
+  EXPECT_EQ(reads, 1);
+  EXPECT_EQ(animation->Scene.LastTime, -3);
+  EXPECT_EQ(animation->Scene.Phase, 0.0);
+  MarkShownStale(*animation);
+
   TRecordingCanvas canvas;
-  const TFrameReport report = FrameTick(*scene, canvas, 7);  // through the clock's wrap
+  const TFrameReport report = FrameTick(*animation, canvas, 7);  // through the clock's wrap
+  const TScene& scene = animation->Scene;
+  EXPECT_EQ(report.Reading, 7);
   EXPECT_EQ(report.Elapsed, 10);
-  EXPECT_EQ(scene->Phase, 0.002);
-  EXPECT_EQ(scene->NowTime, 7);
-  EXPECT_EQ(scene->LastTime, 7);
+  EXPECT_EQ(report.Phase, 0.002);
+  EXPECT_EQ(scene.Phase, 0.002);
+  EXPECT_EQ(scene.NowTime, 7);
+  EXPECT_EQ(scene.LastTime, 7);
   EXPECT_EQ(report.Runs * 2, static_cast<int>(canvas.Calls.size()));
-  EXPECT_EQ(0, std::memcmp(scene->ShownGrid.Cells, scene->WorkGrid.Cells, sizeof scene->WorkGrid.Cells));
+  EXPECT_EQ(0, std::memcmp(scene.ShownGrid.Cells, scene.WorkGrid.Cells, sizeof scene.WorkGrid.Cells));
 }
 
 TEST(FrameTick, AcrossTheSignedClockLimit) {
   // The signed readings step from 2^31 - 1 to -2^31: the true elapsed time.
-  auto scene = ShownScene(0x7FFFFF00u);
+  auto animation = ShownAnimation(0x7FFFFF00u);
   TNullCanvas canvas;
-  const TFrameReport report = FrameTick(*scene, canvas, 0x80000100u);
+  const TFrameReport report = FrameTick(*animation, canvas, 0x80000100u);
   EXPECT_EQ(report.Elapsed, 512);
-  EXPECT_EQ(scene->LastTime, static_cast<std::int32_t>(0x80000100u));
-  EXPECT_EQ(scene->Phase, AdvancePhase(0, 512));
+  EXPECT_EQ(animation->Scene.LastTime, static_cast<std::int32_t>(0x80000100u));
+  EXPECT_EQ(animation->Scene.Phase, AdvancePhase(0, 512));
 }
-
-class FailingCanvas final : public TPaintCanvas {
- public:
-  int FillsLeft;
-  explicit FailingCanvas(int fills) : FillsLeft(fills) {}
-  void SetBrushColor(TColor) override {}
-  void FillRect(const TRect&) override {
-    if (FillsLeft-- == 0) throw std::runtime_error("no drawing context");
-  }
-};
 
 TEST(FrameTick, ACanvasErrorEndsTheFrameBeforeTheClockMovesOn) {
-  auto scene = ShownScene(1000);
-  FailingCanvas canvas(5);
-  EXPECT_THROW(FrameTick(*scene, canvas, 1100), std::runtime_error);
-  EXPECT_EQ(scene->LastTime, 1000);
-  EXPECT_EQ(scene->NowTime, 1100);
+  auto animation = ShownAnimation(1000);
+  TFailingCanvas canvas;
+  canvas.FailAt(5);
+  EXPECT_THROW(FrameTick(*animation, canvas, 1100), std::runtime_error);
+  EXPECT_EQ(animation->Scene.LastTime, 1000);
+  EXPECT_EQ(animation->Scene.NowTime, 1100);
   TRecordingCanvas next;
-  EXPECT_EQ(FrameTick(*scene, next, 1200).Elapsed, 200);  // covers both frames
+  EXPECT_EQ(FrameTick(*animation, next, 1200).Elapsed, 200);  // covers both frames
 }
 
-// Drives the production frame step and the literal one over the same
-// readings, with paint requests in between, and checks that every frame, every
-// canvas call agree.
-void CompareTimeline(std::uint32_t show, const std::vector<std::int64_t>& offsets,
-                     const std::vector<bool>& paintBefore) {
-  auto fast = ShownScene(show), slow = ShownScene(show);
-  TRecordingCanvas fastCalls, slowCalls;
-  for (std::size_t k = 0; k < offsets.size(); ++k) {
-    if (paintBefore[k]) {
-      MarkShownStale(*fast);
-      MarkShownStale(*slow);
-    }
-    const auto reading = static_cast<std::uint32_t>(show + static_cast<std::uint64_t>(offsets[k]));
-    fastCalls.Calls.clear();
-    slowCalls.Calls.clear();
-    const auto report = FrameTick(*fast, fastCalls, reading);
-    const auto runs = literal::FrameTick(*slow, slowCalls, reading);
-    ASSERT_EQ(report.Runs, runs) << "frame " << k;
-    ASSERT_EQ(fastCalls.Calls, slowCalls.Calls) << "frame " << k;
-    ASSERT_EQ(fast->Phase, slow->Phase) << "frame " << k;
-    ASSERT_EQ(0, std::memcmp(fast->Stars, slow->Stars, sizeof fast->Stars)) << "frame " << k;
-  }
-}
-
-TEST(FrameTick, MatchesTheLiteralFrameOverTimelines) {
-  std::mt19937 random(20261215);
-  struct Timeline {
-    const char* What;
-    std::uint32_t Show;
-    int Frames;
-    std::int64_t MaxGap;
+TEST(FrameLine, TheRenderersLineForAReport) {
+  struct Case {
+    long long Frame;
+    TFrameReport Report;
+    const char* Line;
   };
-  const Timeline timelines[] = {
-      {"a steady 16 ms", 0, 120, 16},
-      {"irregular ticks through the signed clock limit", 0x7FFFF000u, 120, 200},
-      {"irregular ticks through the clock's wrap", 0xFFFFF000u, 120, 200},
-      {"long pauses", 12345, 30, 600000},
+  const Case cases[] = {
+      {0, {-3, 0, 0, 401}, "frame=0 now=-3 elapsed=0 phase=0 runs=401\n"},
+      {2, {1007, 1000, 0.202, 17}, "frame=2 now=1007 elapsed=1000 phase=0.20200000000000001 runs=17\n"},
+      {999999, {-2147483647 - 1, -2147483647 - 1, -429496.7296, 0},
+       "frame=999999 now=-2147483648 elapsed=-2147483648 phase=-429496.72960000002 runs=0\n"},
   };
-  for (const Timeline& t : timelines) {
-    SCOPED_TRACE(t.What);
-    std::vector<std::int64_t> offsets;
-    std::vector<bool> paints;
-    std::int64_t at = 0;
-    for (int k = 0; k < t.Frames; ++k) {
-      at += t.MaxGap == 16 ? 16 : std::uniform_int_distribution<std::int64_t>(0, t.MaxGap)(random);
-      offsets.push_back(at);
-      paints.push_back(random() % 17 == 0);
-    }
-    CompareTimeline(t.Show, offsets, paints);
+  for (const Case& c : cases) {
+    const TFrameLine line = FormatFrameLine(c.Frame, c.Report);
+    EXPECT_EQ(std::string(line.Text, line.Length), c.Line);
   }
 }
 

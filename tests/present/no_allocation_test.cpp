@@ -6,8 +6,7 @@
 #include <memory>
 #include <new>
 
-#include "frame_tick.h"
-#include "presenter.h"
+#include "animation.h"
 
 namespace {
 
@@ -40,9 +39,7 @@ class TCountingCanvas final : public TPaintCanvas {
 };
 
 TEST(NoAllocation, FramesOfEveryKind) {
-  auto scene = std::make_unique<TScene>();
-  scene->Prepare();
-  MarkShownStale(*scene);
+  auto animation = ShownAnimation(0);
   TCountingCanvas canvas;
   std::uint32_t reading = 0;
   Counting = true;
@@ -50,8 +47,8 @@ TEST(NoAllocation, FramesOfEveryKind) {
     // 1 ms ticks, then 16 ms, a second, pauses of minutes and days, a
     // repaint now and then.
     reading += k < 3000 ? 1 : k < 5000 ? 16 : k < 5900 ? 1000 : k % 2 ? 600000 : 86400000;
-    if (k % 997 == 0) MarkShownStale(*scene);
-    FrameTick(*scene, canvas, reading);
+    if (k % 997 == 0) MarkShownStale(*animation);
+    FrameTick(*animation, canvas, reading);
   }
   Counting = false;
   EXPECT_EQ(Allocations, 0);

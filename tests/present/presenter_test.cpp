@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "presenter.h"
+#include "scene.h"
 #include "recording_canvas.h"
 
 namespace selvane {
@@ -14,11 +15,12 @@ constexpr TColor White = RGB(255, 255, 255);
 // A window that shows black everywhere, with the mirror up to date.
 struct PresenterTest : ::testing::Test {
   std::unique_ptr<TScene> Scene = std::make_unique<TScene>();
+  std::unique_ptr<TMirrorRecord> Record = std::make_unique<TMirrorRecord>();
   TRecordingCanvas Canvas;
 
   std::vector<TCanvasCall> Present() {
     Canvas.Calls.clear();
-    PresentFrame(*Scene, Canvas);
+    PresentFrame(Scene->WorkGrid, Scene->ShownGrid, Canvas);
     EXPECT_EQ(0, std::memcmp(Scene->ShownGrid.Cells, Scene->WorkGrid.Cells, sizeof Scene->ShownGrid.Cells));
     return Canvas.Calls;
   }
@@ -32,8 +34,8 @@ TEST_F(PresenterTest, AnUnchangedFrameCostsNoCanvasCall) {
 }
 
 TEST_F(PresenterTest, AfterAPaintEveryRowIsRepaintedTopToBottom) {
-  MarkShownStale(*Scene);
-  MarkShownStale(*Scene);  // twice is the same as once
+  MarkShownStale(Scene->ShownGrid, *Record);
+  MarkShownStale(Scene->ShownGrid, *Record);  // twice is the same as once
   const auto calls = Present();
   ASSERT_EQ(calls.size(), 2u * 401);
   for (int top = 0; top <= 400; ++top) {
@@ -83,7 +85,7 @@ TEST_F(PresenterTest, RowTwoHundredIsPaintedBelowTheClientArea) {
 
 TEST_F(PresenterTest, PaintTouchesOnlyTheMirror) {
   Scene->WorkGrid(3, 3) = White;
-  MarkShownStale(*Scene);
+  MarkShownStale(Scene->ShownGrid, *Record);
   for (const auto& row : Scene->ShownGrid.Cells)
     for (TColor cell : row) ASSERT_EQ(cell, StaleColor);
   EXPECT_EQ(Scene->WorkGrid(3, 3), White);

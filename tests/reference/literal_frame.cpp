@@ -123,7 +123,7 @@ std::int32_t PresentFrame(TScene& sc, TPaintCanvas& canvas) {
   return runs;
 }
 
-std::int32_t FrameTick(TScene& sc, TPaintCanvas& canvas, std::uint32_t clockReading) {
+TFrameReport FrameTick(TScene& sc, TPaintCanvas& canvas, std::uint32_t clockReading) {
   sc.NowTime = static_cast<std::int32_t>(clockReading);
   int elapsed = static_cast<int>(static_cast<std::uint32_t>(sc.NowTime) - static_cast<std::uint32_t>(sc.LastTime));
   sc.Phase = X(sc.Phase) + (X(elapsed) / X(1000)) * 0.2L;
@@ -132,7 +132,7 @@ std::int32_t FrameTick(TScene& sc, TPaintCanvas& canvas, std::uint32_t clockRead
   MoveStars(sc);
   std::int32_t runs = PresentFrame(sc, canvas);
   sc.LastTime = sc.NowTime;
-  return runs;
+  return {sc.NowTime, elapsed, sc.Phase, runs};
 }
 
 }  // namespace selvane::literal

@@ -7,7 +7,8 @@
 
 #include <cstdint>
 
-#include "canvas.h"
+#include "common/paint.h"
+#include "animation.h"
 #include "scene.h"
 
 namespace selvane::literal {
@@ -16,6 +17,6 @@ void DrawGalaxy(TScene& scene);
 void MoveStars(TScene& scene);
 std::int32_t PresentFrame(TScene& scene, TPaintCanvas& canvas);
 // The whole frame: clock reading, phase, disc, stars, presenter, LastTime.
-std::int32_t FrameTick(TScene& scene, TPaintCanvas& canvas, std::uint32_t clockReading);
+TFrameReport FrameTick(TScene& scene, TPaintCanvas& canvas, std::uint32_t clockReading);
 
 }  // namespace selvane::literal

@@ -7,9 +7,8 @@
 #include <memory>
 #include <random>
 
-#include "frame_tick.h"
+#include "animation.h"
 #include "pixel_canvas.h"
-#include "presenter.h"
 
 namespace selvane {
 namespace {
@@ -19,10 +18,8 @@ TEST(LongRun, SixtyDaysOfIrregularFrames) {
   // Ten days before the signed limit: it is crossed on day 10 and the clock
   // wraps through 0 on day 34.
   const std::uint32_t show = 0x80000000u - static_cast<std::uint32_t>(10 * Day);
-  auto scene = std::make_unique<TScene>();
-  scene->Prepare();
-  scene->LastTime = static_cast<std::int32_t>(show);
-  MarkShownStale(*scene);
+  auto animation = ShownAnimation(show);
+  const TScene* scene = &animation->Scene;
   TNullCanvas canvas;
 
   std::mt19937_64 random(60);
@@ -39,7 +36,7 @@ TEST(LongRun, SixtyDaysOfIrregularFrames) {
     drift += std::nextafter(sum + 1, 1e9) - (sum + 1);
     sinceShow += gap;
     const auto reading = static_cast<std::uint32_t>(show + static_cast<std::uint64_t>(sinceShow));
-    const TFrameReport report = FrameTick(*scene, canvas, reading);
+    const TFrameReport report = FrameTick(*animation, canvas, reading);
     ++frames;
     crossedLimit |= before > 0 && scene->NowTime < 0;
     wrapped |= before < 0 && scene->NowTime >= 0;

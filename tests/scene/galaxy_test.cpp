@@ -14,9 +14,9 @@ constexpr TColor Ramp(int level) { return RGB(level * 255 / 24, level * 255 / 24
 
 // The integer disc point of a cell, as the shader forms it.
 int SquaredRadius(const TScene& s, int y, int x) {
-  const long double c = s.AxisCos, sn = s.AxisSin, k = s.TiltCos;
-  const int u = static_cast<int>(std::nearbyintl(x * c - y * sn));
-  const int v = static_cast<int>(std::nearbyintl((x * sn + y * c) / k));
+  const Real c = s.AxisCos, sn = s.AxisSin, k = s.TiltCos;
+  const int u = RoundEven(x * c - y * sn);
+  const int v = RoundEven((x * sn + y * c) / k);
   return u * u + v * v;
 }
 
@@ -43,7 +43,7 @@ TEST(DiscRow, KnownRows) {
   auto scene = PreparedScene();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Row);
-    const TDiscRow row = scene->DiscRow(c.Row);
+    const TDiscRow row = DiscRowAt(scene->AxisCos, scene->AxisSin, scene->TiltCos, c.Row);
     ASSERT_EQ(row.MeetsDisc, c.Disc);
     ASSERT_EQ(row.MeetsCore, c.Core);
     if (c.Disc) {
@@ -61,8 +61,8 @@ TEST(DiscRow, WholeDiscFigures) {
   auto scene = PreparedScene();
   int rows = 0, spanCells = 0, coreCells = 0, outsideInSpan = 0, wideCore = 0;
   for (int y = GridMin; y <= GridMax; ++y) {
-    const TDiscRow row = scene->DiscRow(y);
-    const TDiscRow mirror = scene->DiscRow(-y);
+    const TDiscRow row = DiscRowAt(scene->AxisCos, scene->AxisSin, scene->TiltCos, y);
+    const TDiscRow mirror = DiscRowAt(scene->AxisCos, scene->AxisSin, scene->TiltCos, -y);
     EXPECT_EQ(row.MeetsDisc, mirror.MeetsDisc);
     EXPECT_EQ(row.MeetsCore, mirror.MeetsCore);
     if (!row.MeetsDisc) continue;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "arm_shade.h"
+#include "arm_thresholds.h"
 #include "scene.h"
 
 namespace selvane {
@@ -25,13 +26,13 @@ inline double TurnsPhase(std::uint32_t turns) { return turns * 0x1p-32; }
 // neighbouring doubles at which the full formula's level changes, found by
 // halving a bracket of 256 units around it. Crossings whose bracket would wrap
 // past phase 0, or holds an even number of changes, are left out.
-inline std::vector<TCrossing> ExactCrossings(const TScene& scene, int cell) {
+inline std::vector<TCrossing> ExactCrossings(const TScene& scene, const TArmThresholds& thresholds, int cell) {
   std::vector<TCrossing> found;
-  const TArmTable::TCell& c = scene.Arms.Cells[cell];
+  const TArmThresholds::TCell& c = thresholds.Cells[cell];
   const TArmPoint point = ArmPointAt(scene.AxisCos, scene.AxisSin, scene.TiltCos, c.Row, c.Col);
   auto level = [&](double phase) { return ShadeLevel(point, phase); };
-  TTurns phases[2 * TArmTable::MaxThresholds];
-  const int n = scene.Arms.CrossingPhases(cell, phases);
+  TTurns phases[2 * TArmThresholds::MaxThresholds];
+  const int n = thresholds.CrossingPhases(cell, phases);
   for (int k = 0; k < n; ++k) {
     const TTurns lo = phases[k] - 128, hi = phases[k] + 128;
     if (lo > hi) continue;

@@ -19,6 +19,7 @@
 // whose crossings lie in between.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "arm_shade.h"
@@ -29,9 +30,13 @@ namespace selvane {
 
 using TTurns = std::uint32_t;  // a phase or a distance, in 2^-32 turn
 
-// The turns of a phase in [0, 1), rounded down.
+// The turns of a phase, its place within the turn rounded down. The arm wave
+// repeats with every whole unit of phase, so only the fraction counts; for a
+// phase in [0, 1) it is the phase itself, and below 0 it is rounded to a
+// double first, far below one unit.
 inline TTurns PhaseTurns(double phase) {
-  return static_cast<TTurns>(static_cast<std::uint64_t>(phase * 0x1p32));
+  const double fraction = phase - std::floor(phase);
+  return static_cast<TTurns>(static_cast<std::uint64_t>(fraction * 0x1p32));
 }
 
 // How far a phase lies from a crest, going the shorter way round.
@@ -40,7 +45,7 @@ inline TTurns CrestDistance(TTurns crest, TTurns phase) {
   return d > 0x80000000u ? TTurns{0} - d : d;
 }
 
-struct TArmTable {
+struct TArmThresholds {
   // Cells of all disc spans with the show orientation: 93 rows, 7063 cells.
   static constexpr int CellCapacity = 7063;
   // A cell's levels at w = 1 and w = -1 are about 24(1 - t) and 24(1 - t)^2
@@ -89,6 +94,13 @@ struct TArmTable {
     return Ready && tiltCos == TiltCos && axisCos == AxisCos && axisSin == AxisSin;
   }
 
+  // How far from 0 a phase may lie for the table to decide its levels. The
+  // wave's argument a*6 - 2pi*P is rounded in proportion to |P|, and the
+  // extended 2pi is not quite the period of the cosine; below this both move
+  // a crossing by far less than a unit, so the guard bands still hold.
+  static constexpr double PhaseLimit = 0x1p20;
+  static bool ServesPhase(double phase) { return phase > -PhaseLimit && phase < PhaseLimit; }
+
   // The cell of the table at a grid position, or -1 off the disc spans.
   int IndexOf(int row, int col) const {
     const TDiscRow& r = Rows[row - GridMin];
@@ -104,7 +116,7 @@ struct TArmTable {
     return r.MeetsCore && c.Col >= r.CoreFirst && c.Col <= r.CoreLast;
   }
 
-  // The cell's level at a phase in [0, 1): one step up for each distance the
+  // The cell's level at a phase that ServesPhase: one step up for each distance the
   // phase lies well within. The distances a cell does not use are 0, which
   // it never lies within; they count as near only within Guard of the crest,
   // where the full formula then decides as it would anyway. Counted without
@@ -139,7 +151,7 @@ struct TArmTable {
 };
 
 template <class Visit>
-bool TArmTable::VisitCrossed(double from, double to, Visit&& visit) const {
+bool TArmThresholds::VisitCrossed(double from, double to, Visit&& visit) const {
   const TTurns a = PhaseTurns(from), b = PhaseTurns(to);
   TTurns start = a, length = b - a;  // wraps round the cycle
   if (length > 0x80000000u) {

@@ -14,14 +14,15 @@
 namespace selvane {
 namespace {
 
-std::int32_t FullLevel(const TScene& scene, int cell, double phase) {
-  const TArmTable::TCell& c = scene.Arms.Cells[cell];
+std::int32_t FullLevel(const TScene& scene, const TArmThresholds& arms, int cell, double phase) {
+  const TArmThresholds::TCell& c = arms.Cells[cell];
   return ShadeLevel(ArmPointAt(scene.AxisCos, scene.AxisSin, scene.TiltCos, c.Row, c.Col), phase);
 }
 
-TEST(ArmTable, CoversEverySpanCellOfTheShowOrientation) {
+TEST(ArmThresholds, CoversEverySpanCellOfTheShowOrientation) {
   auto scene = PreparedScene();
-  const TArmTable& arms = scene->Arms;
+  auto cache = PreparedCache(*scene);
+  const TArmThresholds& arms = cache->Thresholds;
   ASSERT_TRUE(arms.Ready);
   int cells = 0;
   for (int y = GridMin; y <= GridMax; ++y) {
@@ -42,13 +43,14 @@ TEST(ArmTable, CoversEverySpanCellOfTheShowOrientation) {
   EXPECT_FALSE(arms.ServesOrientation(scene->TiltCos, scene->AxisCos, 0.25));
 }
 
-TEST(ArmTable, LevelsAtEveryCrossingToTheLastDouble) {
+TEST(ArmThresholds, LevelsAtEveryCrossingToTheLastDouble) {
   auto scene = PreparedScene();
-  const TArmTable& arms = scene->Arms;
+  auto cache = PreparedCache(*scene);
+  const TArmThresholds& arms = cache->Thresholds;
   ASSERT_TRUE(arms.Ready);
   long crossings = 0, inBand = 0, outsideBand = 0;
   for (int cell = 0; cell < arms.CellCount; ++cell) {
-    for (const TCrossing& x : ExactCrossings(*scene, cell)) {
+    for (const TCrossing& x : ExactCrossings(*scene, arms, cell)) {
       ++crossings;
       // The two doubles of the change itself, then phases stepped away by
       // whole units to either side, across the edges of the guard band.
@@ -58,8 +60,14 @@ TEST(ArmTable, LevelsAtEveryCrossingToTheLastDouble) {
         phases.push_back(TurnsPhase(centre + step));
         phases.push_back(TurnsPhase(centre - step));
       }
+      // The same places whole turns below zero, where a clock running
+      // backwards takes the phase.
+      for (double turns : {-1.0, -977.0}) {
+        phases.push_back(x.Before + turns);
+        phases.push_back(x.At + turns);
+      }
       for (double phase : phases) {
-        ASSERT_EQ(arms.LevelAt(cell, phase), FullLevel(*scene, cell, phase))
+        ASSERT_EQ(arms.LevelAt(cell, phase), FullLevel(*scene, arms, cell, phase))
             << "cell " << cell << " phase " << phase;
         (arms.InGuardBand(cell, phase) ? inBand : outsideBand)++;
       }
@@ -74,21 +82,31 @@ TEST(ArmTable, LevelsAtEveryCrossingToTheLastDouble) {
   EXPECT_GT(outsideBand, 100000);
 }
 
-TEST(ArmTable, LevelsAtRandomPhases) {
+TEST(ArmThresholds, LevelsAtRandomPhasesWithinAndBeyondOneTurn) {
   auto scene = PreparedScene();
+  auto cache = PreparedCache(*scene);
+  const TArmThresholds& arms = cache->Thresholds;
   std::mt19937_64 random(7);
-  std::uniform_real_distribution<double> anyPhase(0, 1);
-  for (int cell = 0; cell < scene->Arms.CellCount; ++cell)
-    for (int k = 0; k < 40; ++k) {
-      const double phase = anyPhase(random);
-      ASSERT_EQ(scene->Arms.LevelAt(cell, phase), FullLevel(*scene, cell, phase))
-          << "cell " << cell << " phase " << phase;
-    }
+  // Phases of the turn the frames keep to, and the phases a clock running
+  // backwards leaves: below zero, out to where the thresholds stop deciding.
+  const std::pair<double, double> ranges[] = {{0, 1}, {-1, 0}, {-5000, 0}, {-TArmThresholds::PhaseLimit, -1}};
+  for (auto [low, high] : ranges) {
+    std::uniform_real_distribution<double> anyPhase(low, high);
+    for (int cell = 0; cell < arms.CellCount; ++cell)
+      for (int k = 0; k < 12; ++k) {
+        const double phase = anyPhase(random);
+        ASSERT_EQ(arms.LevelAt(cell, phase), FullLevel(*scene, arms, cell, phase))
+            << "cell " << cell << " phase " << phase;
+      }
+  }
+  EXPECT_TRUE(TArmThresholds::ServesPhase(-TArmThresholds::PhaseLimit / 2));
+  EXPECT_FALSE(TArmThresholds::ServesPhase(-TArmThresholds::PhaseLimit));
 }
 
-TEST(ArmTable, VisitsEveryCellWhoseLevelChanges) {
+TEST(ArmThresholds, VisitsEveryCellWhoseLevelChanges) {
   auto scene = PreparedScene();
-  const TArmTable& arms = scene->Arms;
+  auto cache = PreparedCache(*scene);
+  const TArmThresholds& arms = cache->Thresholds;
   std::mt19937_64 random(11);
   std::uniform_real_distribution<double> anyPhase(0, 1);
   std::uniform_int_distribution<int> stepTurns(0, 1 << 24);
@@ -113,18 +131,21 @@ TEST(ArmTable, VisitsEveryCellWhoseLevelChanges) {
 
 // DrawGalaxy and the frame step both at phases on either side of crossings,
 // every cell against the literal rendering.
-TEST(ArmTable, FramesEitherSideOfCrossingsMatchTheLiteralRendering) {
+TEST(ArmThresholds, FramesEitherSideOfCrossingsMatchTheLiteralRendering) {
   auto scene = PreparedScene();
+  auto cache = PreparedCache(*scene);
+  const TArmThresholds& arms = cache->Thresholds;
   std::vector<TCrossing> chosen;
-  for (int cell = 17; cell < scene->Arms.CellCount; cell += 41) {
-    if (scene->Arms.InCore(cell)) continue;
-    const auto found = ExactCrossings(*scene, cell);
+  for (int cell = 17; cell < arms.CellCount; cell += 41) {
+    if (arms.InCore(cell)) continue;
+    const auto found = ExactCrossings(*scene, arms, cell);
     if (!found.empty()) chosen.push_back(found[cell % found.size()]);
   }
   ASSERT_GT(chosen.size(), 100u);
   std::sort(chosen.begin(), chosen.end(), [](const TCrossing& a, const TCrossing& b) { return a.At < b.At; });
 
   auto literal = PreparedScene(), composed = PreparedScene();
+  auto changed = std::make_unique<TChangedCells>();
   // The frame step's scene shows the disc alone: its stars are out of view.
   for (int i = 1; i <= StarCount; ++i) composed->Stars[i] = {400000, 0, 1000, 1000, RGB(255, 255, 255)};
   // Through the crossings in order of phase, then back again: the frame step
@@ -136,7 +157,7 @@ TEST(ArmTable, FramesEitherSideOfCrossingsMatchTheLiteralRendering) {
     literal->Phase = scene->Phase = composed->Phase = phase;
     literal::DrawGalaxy(*literal);
     scene->DrawGalaxy();
-    composed->ComposeFrame();
+    ComposeFrame(*composed, *cache, 0, *changed);
     ASSERT_EQ(0, std::memcmp(scene->WorkGrid.Cells, literal->WorkGrid.Cells, sizeof scene->WorkGrid.Cells))
         << "phase " << phase;
     ASSERT_EQ(0, std::memcmp(composed->WorkGrid.Cells, literal->WorkGrid.Cells, sizeof composed->WorkGrid.Cells))

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "canvas.h"
+#include "common/paint.h"
 
 namespace selvane {
 

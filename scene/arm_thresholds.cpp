@@ -1,5 +1,5 @@
 // Making the arm table, and reading a cell's level from it.
-#include "arm_table.h"
+#include "arm_thresholds.h"
 
 #include <bit>
 #include <cstdint>
@@ -44,7 +44,7 @@ struct TLevelFloors {
 // rounding to a double turns), then widens a bracket around it in steps of
 // doubles and halves it down to one step; the start is nearly always right.
 double WaveThreshold(double t, double m, double least) {
-  const Real half = static_cast<Real>(t) * 0.5L;
+  const Real half = static_cast<Real>(t) * Real(0.5);
   const Real turn = (static_cast<Real>(std::nextafter(least, -1.0)) + static_cast<Real>(least)) / 2;
   Real guess = (turn / static_cast<Real>(m) - (1 - half)) / half;
   if (!(guess > -1)) guess = -1;
@@ -85,18 +85,17 @@ double WaveThreshold(double t, double m, double least) {
 }
 
 // Turns from a real fraction of a turn in [0, 1], rounded to the nearest unit;
-// a full turn wraps to 0. llrintl rounds in the current mode and needs no
-// change of the control word.
+// a full turn wraps to 0.
 TTurns ToTurns(Real turns) {
-  return static_cast<TTurns>(static_cast<std::uint64_t>(std::llrintl(turns * 0x1p32L)));
+  return static_cast<TTurns>(static_cast<std::uint64_t>(RoundEven64(turns * ExtendedValue(1, 32))));
 }
 
 // The phase in [0, 1) a real number of turns stands for.
-Real TurnFraction(Real turns) { return turns - std::floor(turns); }
+Real TurnFraction(Real turns) { return turns - Floor(turns); }
 
 }  // namespace
 
-void TArmTable::Build(double tiltCos, double axisCos, double axisSin) {
+void TArmThresholds::Build(double tiltCos, double axisCos, double axisSin) {
   Ready = false;
   TiltCos = tiltCos;
   AxisCos = axisCos;
@@ -162,7 +161,7 @@ void TArmTable::Build(double tiltCos, double axisCos, double axisSin) {
   Ready = true;
 }
 
-int TArmTable::CrossingPhases(int i, TTurns* phases) const {
+int TArmThresholds::CrossingPhases(int i, TTurns* phases) const {
   const TCell& wave = Cells[i];
   int n = 0;
   for (int k = 0; k < wave.HighLevel - wave.LowLevel; ++k) {
@@ -173,11 +172,11 @@ int TArmTable::CrossingPhases(int i, TTurns* phases) const {
   return n;
 }
 
-std::int32_t TArmTable::FullLevel(int i, double phase) const {
+std::int32_t TArmThresholds::FullLevel(int i, double phase) const {
   return ShadeLevel(ArmPointAt(AxisCos, AxisSin, TiltCos, Cells[i].Row, Cells[i].Col), phase);
 }
 
-bool TArmTable::InGuardBand(int i, double phase) const {
+bool TArmThresholds::InGuardBand(int i, double phase) const {
   const TCell& wave = Cells[i];
   const TTurns d = CrestDistance(wave.Crest, PhaseTurns(phase));
   for (int k = 0; k < wave.HighLevel - wave.LowLevel; ++k) {

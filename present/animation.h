@@ -1,0 +1,78 @@
+// The animation as the window holds it, and the one path time takes through
+// it: show time prepares the scene and takes the first clock reading; each
+// frame takes one reading, forms the elapsed time, the phase and the star step
+// from it, composes the picture and paints what changed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "common/paint.h"
+#include "frame_cache.h"
+#include "presenter.h"
+#include "scene.h"
+
+namespace selvane {
+
+// The scene with the frame step's record of it and the presenter's record of
+// the window's mirror, each changed only by its owner.
+struct TAnimation {
+  TScene Scene;
+  TFrameCache Cache;     // the frame step's
+  TMirrorRecord Mirror;  // the presenter's
+
+  // Made once, zero-filled (see MakeAnimation), and large. Its memory is
+  // asked for in blocks aligned to 2 MiB, which the system may back with
+  // large pages: the first touch of fresh memory is what show time mostly
+  // pays for, and one large page costs far less than the hundreds of small
+  // ones it replaces.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p) noexcept;
+};
+
+// A new animation, every field zero.
+std::unique_ptr<TAnimation> MakeAnimation();
+
+// Show time: the scene prepared (orientation, phase 0, star table), the frame
+// step's record made for it, then the first clock reading taken, after the
+// star table is full.
+void PrepareShow(TAnimation& animation);
+template <class ReadClock>
+void ShowTime(TAnimation& animation, ReadClock&& readClock) {
+  PrepareShow(animation);
+  animation.Scene.LastTime = static_cast<std::int32_t>(readClock());
+}
+
+// An animation as a window has it once shown and first painted: show time at
+// the given reading, and the mirror all stale. What the renderer, the
+// benchmarks and the tests start from.
+std::unique_ptr<TAnimation> ShownAnimation(std::uint32_t showReading);
+
+// The window's picture is no longer known (a paint request): the next frame
+// repaints the whole window.
+void MarkShownStale(TAnimation& animation);
+
+struct TFrameReport {
+  std::int32_t Reading;  // the clock reading, as NowTime holds it
+  std::int32_t Elapsed;  // ms since the previous frame
+  double Phase;          // the arm phase of this frame
+  std::int32_t Runs;     // runs the presenter painted
+};
+
+// One frame: the clock reading into NowTime, Phase advanced, the disc and the
+// stars into WorkGrid as DrawGalaxy and MoveStars would draw them, the changed
+// runs painted as PresentFrame would paint them, and finally NowTime into
+// LastTime. An error raised by the canvas leaves the frame at that point with
+// LastTime unchanged, so the next frame covers both.
+TFrameReport FrameTick(TAnimation& animation, TPaintCanvas& canvas, std::uint32_t clockReading);
+
+// A frame's line as the renderer prints it, newline included:
+// "frame=<k> now=<reading> elapsed=<ms> phase=<%.17g> runs=<runs>\n".
+struct TFrameLine {
+  char Text[96];
+  int Length;
+};
+TFrameLine FormatFrameLine(long long frame, const TFrameReport& report);
+
+}  // namespace selvane
