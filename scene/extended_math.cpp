@@ -32,6 +32,14 @@ namespace {
 namespace tables = extended_math_tables;
 using u64 = std::uint64_t;
 
+// The primitives are small and called in tight sequences: inlined, the
+// compiler keeps the words of the narrowest precision in registers.
+#if defined(__GNUC__)
+#define SELVANE_INLINE [[gnu::always_inline]] inline
+#else
+#define SELVANE_INLINE inline
+#endif
+
 // ---------------------------------------------------------------- words
 
 struct TWords {
@@ -39,7 +47,7 @@ struct TWords {
 };
 
 // a * b + c + d, which never overflows 128 bits.
-inline TWords MulAdd(u64 a, u64 b, u64 c, u64 d) {
+SELVANE_INLINE TWords MulAdd(u64 a, u64 b, u64 c, u64 d) {
 #if defined(__SIZEOF_INT128__) && !defined(SELVANE_NO_INT128)
   const unsigned __int128 p = static_cast<unsigned __int128>(a) * b + c + d;
   return {static_cast<u64>(p >> 64), static_cast<u64>(p)};
@@ -59,8 +67,14 @@ inline TWords MulAdd(u64 a, u64 b, u64 c, u64 d) {
 }
 
 // (hi * 2^64 + lo) / d for hi < d, with the remainder.
-inline u64 Div128(u64 hi, u64 lo, u64 d, u64& remainder) {
-#if defined(__SIZEOF_INT128__) && !defined(SELVANE_NO_INT128)
+SELVANE_INLINE u64 Div128(u64 hi, u64 lo, u64 d, u64& remainder) {
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(SELVANE_NO_INT128)
+  // One divide instruction: hi < d keeps the quotient within 64 bits.
+  u64 q, r;
+  __asm__("divq %4" : "=a"(q), "=d"(r) : "a"(lo), "d"(hi), "rm"(d));
+  remainder = r;
+  return q;
+#elif defined(__SIZEOF_INT128__) && !defined(SELVANE_NO_INT128)
   const unsigned __int128 n = (static_cast<unsigned __int128>(hi) << 64) | lo;
   remainder = static_cast<u64>(n % d);
   return static_cast<u64>(n / d);
@@ -92,16 +106,27 @@ inline u64 Div128(u64 hi, u64 lo, u64 d, u64& remainder) {
 #endif
 }
 
-// ------------------------------------------------------ runs of any length
+// ------------------------------------------------------ runs of words
+// Each helper comes for a length known when compiling (unrolled, for the
+// words of a fixed precision) and for one known only at run time.
 
-inline int LeadingZeros(const u64* w, int n) {
+template <int Length = 0>
+SELVANE_INLINE int LeadingZeros(const u64* w, int n = Length) {
+  if constexpr (Length > 0) n = Length;
   for (int k = 0; k < n; ++k)
     if (w[k] != 0) return 64 * k + std::countl_zero(w[k]);
   return 64 * n;
 }
 
 // Shifts left by bits >= 0, zeros coming in at the bottom.
-inline void ShiftLeft(u64* w, int n, int bits) {
+template <int Length = 0>
+SELVANE_INLINE void ShiftLeft(u64* w, int bits, int n = Length) {
+  if constexpr (Length > 0) n = Length;
+  if (bits == 0) return;
+  if (bits >= 64 * n) {
+    for (int k = 0; k < n; ++k) w[k] = 0;
+    return;
+  }
   const int words = bits / 64, b = bits % 64;
   for (int k = 0; k < n; ++k) {
     const int from = k + words;
@@ -112,7 +137,10 @@ inline void ShiftLeft(u64* w, int n, int bits) {
 }
 
 // Shifts right by bits >= 0, cutting off what falls out at the bottom.
-inline void ShiftRight(u64* w, int n, int bits) {
+template <int Length = 0>
+SELVANE_INLINE void ShiftRight(u64* w, int bits, int n = Length) {
+  if constexpr (Length > 0) n = Length;
+  if (bits == 0) return;
   if (bits >= 64 * n) {
     for (int k = 0; k < n; ++k) w[k] = 0;
     return;
@@ -127,7 +155,9 @@ inline void ShiftRight(u64* w, int n, int bits) {
 }
 
 // 2^(64n) - w.
-inline void Negate(u64* w, int n) {
+template <int Length = 0>
+SELVANE_INLINE void Negate(u64* w, int n = Length) {
+  if constexpr (Length > 0) n = Length;
   u64 carry = 1;
   for (int k = n - 1; k >= 0; --k) {
     w[k] = ~w[k] + carry;
@@ -155,21 +185,21 @@ struct TFloat {
 };
 
 template <int N>
-TFixed<N> Zero() {
+SELVANE_INLINE TFixed<N> Zero() {
   TFixed<N> a;
   for (int k = 0; k < N; ++k) a.W[k] = 0;
   return a;
 }
 
 template <int N>
-TFixed<N> Load(const u64* words) {
+SELVANE_INLINE TFixed<N> Load(const u64* words) {
   TFixed<N> a;
   for (int k = 0; k < N; ++k) a.W[k] = words[k];
   return a;
 }
 
 template <int N>
-bool IsZero(const TFixed<N>& a) {
+SELVANE_INLINE bool IsZero(const TFixed<N>& a) {
   for (int k = 0; k < N; ++k)
     if (a.W[k] != 0) return false;
   return true;
@@ -177,7 +207,7 @@ bool IsZero(const TFixed<N>& a) {
 
 // a += b; the carry out of the top.
 template <int N>
-u64 Add(TFixed<N>& a, const TFixed<N>& b) {
+SELVANE_INLINE u64 Add(TFixed<N>& a, const TFixed<N>& b) {
   u64 carry = 0;
   for (int k = N - 1; k >= 0; --k) {
     const u64 s = a.W[k] + b.W[k];
@@ -190,7 +220,7 @@ u64 Add(TFixed<N>& a, const TFixed<N>& b) {
 
 // a -= b; the borrow out of the top.
 template <int N>
-u64 Sub(TFixed<N>& a, const TFixed<N>& b) {
+SELVANE_INLINE u64 Sub(TFixed<N>& a, const TFixed<N>& b) {
   u64 borrow = 0;
   for (int k = N - 1; k >= 0; --k) {
     const u64 d = a.W[k] - b.W[k];
@@ -202,21 +232,21 @@ u64 Sub(TFixed<N>& a, const TFixed<N>& b) {
 }
 
 template <int N>
-int Compare(const TFixed<N>& a, const TFixed<N>& b) {
+SELVANE_INLINE int Compare(const TFixed<N>& a, const TFixed<N>& b) {
   for (int k = 0; k < N; ++k)
     if (a.W[k] != b.W[k]) return a.W[k] < b.W[k] ? -1 : 1;
   return 0;
 }
 
 template <int N>
-TFixed<N> Shifted(TFixed<N> a, int bits) {
-  ShiftRight(a.W, N, bits);
+SELVANE_INLINE TFixed<N> Shifted(TFixed<N> a, int bits) {
+  ShiftRight<N>(a.W, bits);
   return a;
 }
 
 // The whole product of two fractions, 2N words.
 template <int N>
-void MulFull(const TFixed<N>& a, const TFixed<N>& b, u64 (&p)[2 * N]) {
+SELVANE_INLINE void MulFull(const TFixed<N>& a, const TFixed<N>& b, u64 (&p)[2 * N]) {
   for (int k = 0; k < 2 * N; ++k) p[k] = 0;
   for (int i = N - 1; i >= 0; --i) {
     u64 carry = 0;
@@ -231,7 +261,7 @@ void MulFull(const TFixed<N>& a, const TFixed<N>& b, u64 (&p)[2 * N]) {
 
 // a * b cut off after N words: less than a unit short.
 template <int N>
-TFixed<N> Mul(const TFixed<N>& a, const TFixed<N>& b) {
+SELVANE_INLINE TFixed<N> Mul(const TFixed<N>& a, const TFixed<N>& b) {
   u64 p[2 * N];
   MulFull(a, b, p);
   TFixed<N> r;
@@ -251,15 +281,15 @@ TFixed<N> DivSmall(const TFixed<N>& a, u64 d) {
 // --------------------------------------------------- floating, N words
 
 template <int N>
-TFloat<N> Normalized(TFixed<N> m, int exp) {
-  const int lz = LeadingZeros(m.W, N);
+SELVANE_INLINE TFloat<N> Normalized(TFixed<N> m, int exp) {
+  const int lz = LeadingZeros<N>(m.W);
   if (lz == 64 * N) return {m, 0};
-  ShiftLeft(m.W, N, lz);
+  ShiftLeft<N>(m.W, lz);
   return {m, exp - lz};
 }
 
 template <int N>
-TFloat<N> One() {
+SELVANE_INLINE TFloat<N> One() {
   TFixed<N> m = Zero<N>();
   m.W[0] = u64{1} << 63;
   return {m, 1};
@@ -267,12 +297,12 @@ TFloat<N> One() {
 
 // a * b, less than a unit short.
 template <int N>
-TFloat<N> FMul(const TFloat<N>& a, const TFloat<N>& b) {
+SELVANE_INLINE TFloat<N> FMul(const TFloat<N>& a, const TFloat<N>& b) {
   u64 p[2 * N];
   MulFull(a.M, b.M, p);
   int exp = a.Exp + b.Exp;
   if ((p[0] >> 63) == 0) {  // the product of two fractions in [1/2, 1) is at least 1/4
-    ShiftLeft(p, 2 * N, 1);
+    ShiftLeft<2 * N>(p, 1);
     --exp;
   }
   TFloat<N> r;
@@ -284,7 +314,7 @@ TFloat<N> FMul(const TFloat<N>& a, const TFloat<N>& b) {
 
 // a times a small integer, less than a unit short.
 template <int N>
-TFloat<N> FMulSmall(const TFloat<N>& a, u64 m) {
+SELVANE_INLINE TFloat<N> FMulSmall(const TFloat<N>& a, u64 m) {
   u64 w[N + 1];
   u64 carry = 0;
   for (int k = N - 1; k >= 0; --k) {
@@ -293,8 +323,8 @@ TFloat<N> FMulSmall(const TFloat<N>& a, u64 m) {
     carry = t.Hi;
   }
   w[0] = carry;
-  const int lz = LeadingZeros(w, N + 1);
-  ShiftLeft(w, N + 1, lz);
+  const int lz = LeadingZeros<N + 1>(w);
+  ShiftLeft<N + 1>(w, lz);
   TFloat<N> r;
   for (int k = 0; k < N; ++k) r.M.W[k] = w[k];
   r.Exp = a.Exp + 64 - lz;
@@ -306,7 +336,7 @@ TFloat<N> FMulSmall(const TFloat<N>& a, u64 m) {
 // of up to one place moves, and a difference cancels more than one leading
 // bit only when the shift was that small).
 template <int N>
-TFloat<N> FAdd(const TFloat<N>& x, const TFloat<N>& y) {
+SELVANE_INLINE TFloat<N> FAdd(const TFloat<N>& x, const TFloat<N>& y) {
   if (IsZero(x.M)) return y;
   if (IsZero(y.M)) return x;
   const TFloat<N>& a = x.Exp >= y.Exp ? x : y;
@@ -315,10 +345,10 @@ TFloat<N> FAdd(const TFloat<N>& x, const TFloat<N>& y) {
   for (int k = 0; k < N; ++k) A.W[k] = a.M.W[k], B.W[k] = b.M.W[k];
   A.W[N] = B.W[N] = 0;
   const std::int64_t gap = std::int64_t{a.Exp} - b.Exp;
-  ShiftRight(B.W, N + 1, static_cast<int>(std::min<std::int64_t>(gap, 64 * (N + 1))));
+  ShiftRight<N + 1>(B.W, static_cast<int>(std::min<std::int64_t>(gap, 64 * (N + 1))));
   int exp = a.Exp;
   if (Add(A, B)) {
-    ShiftRight(A.W, N + 1, 1);
+    ShiftRight<N + 1>(A.W, 1);
     A.W[0] |= u64{1} << 63;
     ++exp;
   }
@@ -329,7 +359,7 @@ TFloat<N> FAdd(const TFloat<N>& x, const TFloat<N>& y) {
 }
 
 template <int N>
-int CompareMagnitude(const TFloat<N>& a, const TFloat<N>& b) {
+SELVANE_INLINE int CompareMagnitude(const TFloat<N>& a, const TFloat<N>& b) {
   const bool za = IsZero(a.M), zb = IsZero(b.M);
   if (za || zb) return za == zb ? 0 : (za ? -1 : 1);
   if (a.Exp != b.Exp) return a.Exp < b.Exp ? -1 : 1;
@@ -338,7 +368,7 @@ int CompareMagnitude(const TFloat<N>& a, const TFloat<N>& b) {
 
 // |x - y|; negative tells whether x - y < 0.
 template <int N>
-TFloat<N> FSub(const TFloat<N>& x, const TFloat<N>& y, bool& negative) {
+SELVANE_INLINE TFloat<N> FSub(const TFloat<N>& x, const TFloat<N>& y, bool& negative) {
   const int c = CompareMagnitude(x, y);
   negative = c < 0;
   if (c == 0) return {Zero<N>(), 0};
@@ -349,11 +379,11 @@ TFloat<N> FSub(const TFloat<N>& x, const TFloat<N>& y, bool& negative) {
   for (int k = 0; k < N; ++k) A.W[k] = a.M.W[k], B.W[k] = b.M.W[k];
   A.W[N] = B.W[N] = 0;
   const std::int64_t gap = std::int64_t{a.Exp} - b.Exp;
-  ShiftRight(B.W, N + 1, static_cast<int>(std::min<std::int64_t>(gap, 64 * (N + 1))));
+  ShiftRight<N + 1>(B.W, static_cast<int>(std::min<std::int64_t>(gap, 64 * (N + 1))));
   Sub(A, B);
-  const int lz = LeadingZeros(A.W, N + 1);
+  const int lz = LeadingZeros<N + 1>(A.W);
   if (lz == 64 * (N + 1)) return {Zero<N>(), 0};
-  ShiftLeft(A.W, N + 1, lz);
+  ShiftLeft<N + 1>(A.W, lz);
   TFloat<N> r;
   for (int k = 0; k < N; ++k) r.M.W[k] = A.W[k];
   r.Exp = a.Exp - lz;
@@ -362,7 +392,7 @@ TFloat<N> FSub(const TFloat<N>& x, const TFloat<N>& y, bool& negative) {
 
 // value / 2^scale as a fraction, for a value below 2^scale: cut off.
 template <int N>
-TFixed<N> ToFixed(const TFloat<N>& v, int scale) {
+SELVANE_INLINE TFixed<N> ToFixed(const TFloat<N>& v, int scale) {
   if (IsZero(v.M)) return Zero<N>();
   const std::int64_t shift = std::int64_t{scale} - v.Exp;
   return Shifted(v.M, static_cast<int>(std::min<std::int64_t>(shift, 64 * N)));
@@ -397,10 +427,10 @@ bool RoundTo64(const TFloat<N>& v, int errBits, bool negative, TExtendedParts& o
     rest[0] &= ~(u64{1} << 63);  // rest - half
   } else {
     rest[0] |= u64{1} << 63;  // half - rest = ~(rest) + 1 - half ... negated below
-    Negate(rest, N - 1);
+    Negate<N - 1>(rest);
   }
   // rest now holds |rest - half|.
-  const int lz = LeadingZeros(rest, N - 1);
+  const int lz = LeadingZeros<N - 1>(rest);
   const int top = 64 * (N - 1) - 1 - lz;  // its highest bit, or -1
   const bool roundUp = upper && top >= 0;
   if (roundUp) {
@@ -422,32 +452,53 @@ constexpr int FactorialSlots() {
   return N == 2 ? tables::InverseFactorialCount + 1 : 12 * N + 24;
 }
 
-// 1/n! for n = 2 .. count - 1.
+// 1/n! for n = 2 .. count - 1: the table's words at the narrowest
+// precision, worked out into c at the others.
 template <int N>
-void InverseFactorials(TFixed<N>* c, int count) {
-  if constexpr (N == tables::FastWords) {
-    for (int n = 2; n < count; ++n) c[n] = Load<N>(tables::InverseFactorials[n]);
-  } else {
-    c[2] = Zero<N>();
-    c[2].W[0] = u64{1} << 63;
-    for (int n = 3; n < count; ++n) c[n] = DivSmall(c[n - 1], static_cast<u64>(n));
+struct TInverseFactorials {
+  TFixed<N> c[N == tables::FastWords ? 1 : FactorialSlots<N>()];
+  explicit TInverseFactorials(int count) {
+    if constexpr (N != tables::FastWords) {
+      c[2] = Zero<N>();
+      c[2].W[0] = u64{1} << 63;
+      for (int n = 3; n < count; ++n) c[n] = DivSmall(c[n - 1], static_cast<u64>(n));
+    }
   }
+  SELVANE_INLINE TFixed<N> operator[](int n) const {
+    if constexpr (N == tables::FastWords) {
+      return Load<N>(tables::InverseFactorials[n]);
+    } else {
+      return c[n];
+    }
+  }
+};
+
+// The series are cut off where the first term left out falls below
+// 2^-SeriesBits<N>: a sixteenth of a unit at the wide precisions. The
+// narrowest stops at 2^-108, 2^20 units: a bound that still decides all but
+// one argument in 2^38, for a quarter fewer terms.
+template <int N>
+constexpr int SeriesBits() {
+  return N == tables::FastWords ? 108 : 64 * N + 4;
+}
+template <int N>
+constexpr int SeriesErrBits() {
+  return N == tables::FastWords ? 21 : 0;
 }
 
 // How many terms a series in z < 2^(-zBits) needs after its first so that
-// the first left out, z^(K+1)/(2K+2)!, stays below 2^-(64N+4): a sixteenth
-// of a unit.
-inline int TrigTerms(std::int64_t zBits, int words) {
+// the first left out, z^(K+1)/(2K+2)!, stays below 2^-bits.
+inline int TrigTerms(std::int64_t zBits, int bits) {
   for (int k = 1;; ++k) {
     const int n = 2 * k + 2;
-    if (n > tables::LogFactorialCount || (k + 1) * zBits + tables::LogFactorials[n] >= 64 * words + 4) return k;
+    if (n > tables::LogFactorialCount || (k + 1) * zBits + tables::LogFactorials[n] >= bits) return k;
   }
 }
 
 // r^2 as a fraction, for |r| < 1: less than two units short of the square
 // of r's value as held.
 template <int N>
-TFixed<N> Square(const TFloat<N>& r) {
+SELVANE_INLINE TFixed<N> Square(const TFloat<N>& r) {
   const TFixed<N> s = Mul(r.M, r.M);
   return Shifted(s, static_cast<int>(std::min<std::int64_t>(-2 * std::int64_t{r.Exp}, 64 * N)));
 }
@@ -458,16 +509,19 @@ TFixed<N> Square(const TFloat<N>& r) {
 // unit for c, one for the product and s * 12 for z, and shrinks the error
 // it inherits by z <= 0.62, which keeps the error of s below 11 units; the
 // product z s and the final step add a few more, and the series cut off a
-// sixteenth. Under 32 units relative in all; the bound allows 128.
-constexpr int TrigErrBits = 7;
+// sixteenth. Under 32 units relative in all; the bound allows 128, or
+// 2^21 where the series are cut off early.
+template <int N>
+constexpr int TrigErrBits() {
+  return std::max(7, SeriesErrBits<N>());
+}
 
 // sin r for |r| <= pi/4 (and a little over), as r (1 - z S(z)).
 template <int N>
 TFloat<N> SinSeries(const TFloat<N>& r) {
   const TFixed<N> z = Square(r);
-  const int terms = std::min(TrigTerms(-2 * std::int64_t{r.Exp}, N), (FactorialSlots<N>() - 2) / 2);
-  TFixed<N> c[FactorialSlots<N>()];
-  InverseFactorials(c, 2 * terms + 2);
+  const int terms = std::min(TrigTerms(-2 * std::int64_t{r.Exp}, SeriesBits<N>()), (FactorialSlots<N>() - 2) / 2);
+  const TInverseFactorials<N> c(2 * terms + 2);
   TFixed<N> s = c[2 * terms + 1];
   for (int k = terms - 1; k >= 1; --k) {
     TFixed<N> next = c[2 * k + 1];
@@ -484,9 +538,8 @@ TFloat<N> SinSeries(const TFloat<N>& r) {
 template <int N>
 TFloat<N> CosSeries(const TFloat<N>& r) {
   const TFixed<N> z = Square(r);
-  const int terms = std::min(TrigTerms(-2 * std::int64_t{r.Exp}, N), (FactorialSlots<N>() - 3) / 2);
-  TFixed<N> c[FactorialSlots<N>()];
-  InverseFactorials(c, 2 * terms + 1);
+  const int terms = std::min(TrigTerms(-2 * std::int64_t{r.Exp}, SeriesBits<N>()), (FactorialSlots<N>() - 3) / 2);
+  const TInverseFactorials<N> c(2 * terms + 1);
   TFixed<N> s = c[2 * terms];
   for (int k = terms - 1; k >= 1; --k) {
     TFixed<N> next = c[2 * k];
@@ -495,7 +548,7 @@ TFloat<N> CosSeries(const TFloat<N>& r) {
   }
   TFixed<N> u = Mul(z, s);
   if (IsZero(u)) return One<N>();
-  Negate(u.W, N);  // 1 - u, at least 0.69
+  Negate<N>(u.W);  // 1 - u, at least 0.69
   return {u, 0};
 }
 
@@ -507,7 +560,7 @@ TFloat<N> AtanSeries(const TFloat<N>& u) {
   const std::int64_t zBits = -2 * std::int64_t{u.Exp};
   const TFixed<N> w = Square(u);
   int terms = 1;
-  while ((terms + 1) * zBits < 64 * N + 4) ++terms;
+  while ((terms + 1) * zBits < SeriesBits<N>()) ++terms;
   if constexpr (N == tables::FastWords) terms = std::min(terms, tables::OddReciprocalCount);
   auto coefficient = [](int k) {  // 1/(2k+1)
     if constexpr (N == tables::FastWords) {
@@ -552,51 +605,63 @@ constexpr int MaxExtraWords = 8;
 // place of the product, and the window is widened until that is below a
 // sixteenth of a unit of f. Cutting off f, pi/2 and the product adds less
 // than 2 + 2 + 4 units.
+// One try with a window of K words (Words when known at compile time, the
+// usual first try, or 0). Gives the quadrant, the sign, r and how many
+// leading zeros f has; true when the window was wide enough.
+template <int N, int Words>
+bool ReduceWith(u64 m, int word, int shift, int first, int e, int K, int& quadrant, bool& negative, int& lz,
+                TFloat<N>& r) {
+  constexpr int Length = Words == 0 ? 0 : Words + 1;
+  if constexpr (Words != 0) K = Words;
+  u64 p[N + MaxExtraWords + 1];
+  u64 carry = 0;
+  for (int k = K - 1; k >= 0; --k) {
+    const u64* t = tables::TwoOverPi + word + k;
+    const u64 g = shift == 0 ? t[0] : (t[0] << shift) | (t[1] >> (64 - shift));
+    const TWords w = MulAdd(m, g, carry, 0);
+    p[k + 1] = w.Lo;
+    carry = w.Hi;
+  }
+  p[0] = carry;
+  const int n = K + 1;
+  const int point = 64 * K + first - 1 - e;  // bits of the product below the binary point
+  int q = BitAt(p, n, point) | BitAt(p, n, point + 1) << 1;
+  ShiftLeft<Length>(p, 64 * n - point, n);  // the fraction alone, at the top
+  bool neg = false;
+  if (p[0] >> 63) {  // f >= 1/2: the next quadrant, less 1 - f
+    q = (q + 1) & 3;
+    Negate<Length>(p, n);
+    neg = true;
+  }
+  lz = LeadingZeros<Length>(p, n);
+  quadrant = q;
+  negative = neg;
+  if (lz == 64 * n) {
+    r = {Zero<N>(), 0};
+    return false;
+  }
+  ShiftLeft<Length>(p, lz, n);
+  TFloat<N> f;
+  for (int k = 0; k < N; ++k) f.M.W[k] = p[k];
+  f.Exp = -lz;
+  r = FMul(f, HalfPi<N>());
+  return point - 65 - lz >= 64 * N + 4;
+}
+
 template <int N>
 bool Reduce(u64 m, int exponent, int& quadrant, bool& negative, TFloat<N>& r) {
   const int e = exponent - 63;                 // x = m * 2^e
   const int first = e >= 2 ? e - 1 : 1;        // the window's first bit of 2/pi
   const int word = (first - 1) / 64, shift = (first - 1) % 64;
+  int lz;
+  if (ReduceWith<N, N + 2>(m, word, shift, first, e, N + 2, quadrant, negative, lz, r)) return true;
   int K = N + 2;
-  for (;;) {
-    u64 p[N + MaxExtraWords + 1];
-    u64 carry = 0;
-    for (int k = K - 1; k >= 0; --k) {
-      const u64* t = tables::TwoOverPi + word + k;
-      const u64 g = shift == 0 ? t[0] : (t[0] << shift) | (t[1] >> (64 - shift));
-      const TWords w = MulAdd(m, g, carry, 0);
-      p[k + 1] = w.Lo;
-      carry = w.Hi;
-    }
-    p[0] = carry;
-    const int n = K + 1;
-    const int point = 64 * K + first - 1 - e;  // bits of the product below the binary point
-    int q = BitAt(p, n, point) | BitAt(p, n, point + 1) << 1;
-    ShiftLeft(p, n, 64 * n - point);  // the fraction alone, at the top
-    bool neg = false;
-    if (p[0] >> 63) {  // f >= 1/2: the next quadrant, less 1 - f
-      q = (q + 1) & 3;
-      Negate(p, n);
-      neg = true;
-    }
-    const int lz = LeadingZeros(p, n);
-    const bool sure = point - 65 - lz >= 64 * N + 4;
-    if (sure || K == N + MaxExtraWords) {
-      if (lz == 64 * n) {
-        r = {Zero<N>(), 0};
-      } else {
-        ShiftLeft(p, n, lz);
-        TFloat<N> f;
-        for (int k = 0; k < N; ++k) f.M.W[k] = p[k];
-        f.Exp = -lz;
-        r = FMul(f, HalfPi<N>());
-      }
-      quadrant = q;
-      negative = neg;
-      return sure && lz < 64 * n;
-    }
+  while (K < N + MaxExtraWords) {
+    const int point = 64 * K + first - 1 - e;
     K = std::min(N + MaxExtraWords, K + (64 * N + 4 - (point - 65 - lz) + 63) / 64);
+    if (ReduceWith<N, 0>(m, word, shift, first, e, K, quadrant, negative, lz, r)) return true;
   }
+  return false;
 }
 
 template <int N>
@@ -622,7 +687,7 @@ bool CosSinAt(const TExtendedParts& x, bool sine, TExtendedParts& out) {
     negative ^= quadrant == 1 || quadrant == 2;
   }
   const TFloat<N> v = useSin ? SinSeries(r) : CosSeries(r);
-  return RoundTo64(v, TrigErrBits, negative, out) && sure;
+  return RoundTo64(v, TrigErrBits<N>(), negative, out) && sure;
 }
 
 // ------------------------------------------------------------ arc tangent
@@ -687,7 +752,7 @@ TAtan<N> AtanRatio(const TFloat<N>& a, const TFloat<N>& b, int inputErrBits) {
     const TFloat<N> u = FMul(b, Reciprocal(a));
     result.Floating = true;
     result.Value = AtanSeries(u);
-    result.ErrBits = std::max(inputErrBits + 2, 7);
+    result.ErrBits = std::max({inputErrBits + 2, 7, SeriesErrBits<N>()});
     return result;
   }
   const TFloat<N> b64{b.M, b.Exp + 6}, a64{a.M, a.Exp + 6};
@@ -703,7 +768,7 @@ TAtan<N> AtanRatio(const TFloat<N>& a, const TFloat<N>& b, int inputErrBits) {
   } else {
     Add(result.Fixed, atanU);
   }
-  result.ErrBits = inputErrBits + 5;
+  result.ErrBits = std::max(inputErrBits + 5, SeriesErrBits<N>());
   return result;
 }
 
@@ -714,7 +779,7 @@ template <int N>
 bool RoundAngle(const TAtan<N>& t, bool swapped, bool xNegative, bool negative, TExtendedParts& out) {
   if (!swapped && !xNegative) {
     if (t.Floating) return RoundTo64(t.Value, t.ErrBits, negative, out);
-    const int lz = LeadingZeros(t.Fixed.W, N);
+    const int lz = LeadingZeros<N>(t.Fixed.W);
     return RoundTo64(Normalized(t.Fixed, 0), t.ErrBits + lz, negative, out);
   }
   // A quarter of the angle as a fraction, so that pi fits: the conversions
@@ -729,7 +794,7 @@ bool RoundAngle(const TAtan<N>& t, bool swapped, bool xNegative, bool negative, 
   } else {
     Sub(angle, quarter);
   }
-  const int lz = LeadingZeros(angle.W, N);
+  const int lz = LeadingZeros<N>(angle.W);
   return RoundTo64(Normalized(angle, 2), errBits + lz, negative, out);
 }
 
@@ -751,8 +816,8 @@ TExtendedParts TinyQuotient(const TExtendedParts& y, const TExtendedParts& x) {
     sticky = true;
   }
   // q / 2^128 * 2^(ey - ex): its leading bit at 2^128 or 2^127.
-  const int lz = LeadingZeros(q, 3);
-  ShiftLeft(q, 3, lz);
+  const int lz = LeadingZeros<3>(q);
+  ShiftLeft<3>(q, lz);
   TExtendedParts out;
   out.Kind = TExtendedParts::TKind::Finite;
   out.Negative = y.Negative;
@@ -838,13 +903,13 @@ bool AcosAt(const TExtendedParts& x, TExtendedParts& out) {
     // 1 - |x| and (1 + |x|)/2 exactly in N + 2 words, then cut to N.
     u64 minus[N + 2] = {}, plus[N + 2] = {};
     minus[0] = x.Significand;
-    ShiftRight(minus, N + 2, shift);
+    ShiftRight<N + 2>(minus, shift);
     for (int k = 0; k < N + 2; ++k) plus[k] = minus[k];
-    Negate(minus, N + 2);
-    ShiftRight(plus, N + 2, 1);
+    Negate<N + 2>(minus);
+    ShiftRight<N + 2>(plus, 1);
     plus[0] |= u64{1} << 63;
-    const int lz = LeadingZeros(minus, N + 2);
-    ShiftLeft(minus, N + 2, lz);
+    const int lz = LeadingZeros<N + 2>(minus);
+    ShiftLeft<N + 2>(minus, lz);
     TFloat<N> oneMinus, onePlus;
     for (int k = 0; k < N; ++k) oneMinus.M.W[k] = minus[k], onePlus.M.W[k] = plus[k];
     oneMinus.Exp = -lz;

@@ -26,9 +26,17 @@ class TMpfr {
   mpfr_t Value;
 };
 
-// Exactly, for finite values (the variable needs 64 bits or more).
+// Exactly (the variable needs 64 bits or more).
 inline void SetReal(mpfr_ptr m, Real x) {
   const TExtendedParts p = PartsOf(x);
+  if (p.Kind == TExtendedParts::TKind::NaN) {
+    mpfr_set_nan(m);
+    return;
+  }
+  if (p.Kind == TExtendedParts::TKind::Infinite) {
+    mpfr_set_inf(m, p.Negative ? -1 : 1);
+    return;
+  }
   if (p.Kind == TExtendedParts::TKind::Zero) {
     mpfr_set_zero(m, p.Negative ? -1 : 1);
     return;
