@@ -68,5 +68,16 @@ TEST(ExtendedMathLevels, EveryDecidedResultIsCorrectlyRounded) {
   }
 }
 
+// cos x for x just above 2^-32 lies within about j 2^-127 of the midpoint
+// 1 - 2^-65: too close for the quick level's bound, so the wider ones decide.
+TEST(ExtendedMathLevels, ArgumentsTheQuickLevelLeavesOpenAreDecidedByAWiderOne) {
+  for (std::uint64_t j = 0; j < 200; ++j) {
+    const Real x = FromBits(j, -32, j % 2 == 1);
+    EXPECT_FALSE(CosAtLevel(x, 0).Decided) << j;
+    EXPECT_TRUE(CosAtLevel(x, 1).Decided) << j;
+    EXPECT_TRUE(SameBits(Cos(x), ReferenceCos(x))) << j;
+  }
+}
+
 }  // namespace
 }  // namespace selvane::test
