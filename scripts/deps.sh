@@ -26,6 +26,7 @@ selvane_ensure_packages() {
 SELVANE_BUILD_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev libcli11-dev netpbm dpkg-dev)
 # What its tests and benchmarks need on top: the test frameworks, and a
 # virtual X server with a window manager and the tools that drive the window;
-# the checkers of the launcher and the manual pages.
+# the checkers of the launcher and the manual pages; MPFR, which the tests of
+# the correctly rounded functions compare with.
 SELVANE_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev xvfb xauth openbox xdotool wmctrl x11-utils x11-apps
-  desktop-file-utils groff-base man-db)
+  desktop-file-utils groff-base man-db libmpfr-dev)

@@ -1,0 +1,107 @@
+// The correctly rounded values the tests compare with: MPFR's functions
+// evaluated straight into 64-bit precision, to nearest, from arguments
+// taken over exactly through their parts.
+#pragma once
+
+#include <cstdint>
+#include <stdint.h>
+
+#include <mpfr.h>
+
+#include "exact.h"
+
+namespace selvane::test {
+
+// An MPFR number of the given precision that frees itself.
+class TMpfr {
+ public:
+  explicit TMpfr(mpfr_prec_t precision = 64) { mpfr_init2(Value, precision); }
+  ~TMpfr() { mpfr_clear(Value); }
+  TMpfr(const TMpfr&) = delete;
+  TMpfr& operator=(const TMpfr&) = delete;
+  mpfr_ptr get() { return Value; }
+  operator mpfr_ptr() { return Value; }
+
+ private:
+  mpfr_t Value;
+};
+
+// Exactly (the variable needs 64 bits or more).
+inline void SetReal(mpfr_ptr m, Real x) {
+  const TExtendedParts p = PartsOf(x);
+  if (p.Kind == TExtendedParts::TKind::NaN) {
+    mpfr_set_nan(m);
+    return;
+  }
+  if (p.Kind == TExtendedParts::TKind::Infinite) {
+    mpfr_set_inf(m, p.Negative ? -1 : 1);
+    return;
+  }
+  if (p.Kind == TExtendedParts::TKind::Zero) {
+    mpfr_set_zero(m, p.Negative ? -1 : 1);
+    return;
+  }
+  mpfr_set_uj(m, p.Significand, MPFR_RNDN);
+  mpfr_mul_2si(m, m, p.Exponent - 63, MPFR_RNDN);
+  if (p.Negative) mpfr_neg(m, m, MPFR_RNDN);
+}
+
+// A value of 64-bit precision as Real; below the normal range it is
+// rounded once more by RealFromParts, as the functions under test do.
+inline Real GetReal(mpfr_ptr m) {
+  TExtendedParts p;
+  if (mpfr_nan_p(m)) {
+    p.Kind = TExtendedParts::TKind::NaN;
+    return RealFromParts(p);
+  }
+  p.Negative = mpfr_signbit(m) != 0;
+  if (mpfr_zero_p(m)) return RealFromParts(p);
+  if (mpfr_inf_p(m)) {
+    p.Kind = TExtendedParts::TKind::Infinite;
+    return RealFromParts(p);
+  }
+  TMpfr t(64);
+  const mpfr_exp_t e = mpfr_get_exp(m);  // m = 0.1... * 2^e
+  mpfr_abs(t, m, MPFR_RNDN);
+  mpfr_mul_2si(t, t, 64 - e, MPFR_RNDN);
+  p.Kind = TExtendedParts::TKind::Finite;
+  p.Significand = mpfr_get_uj(t, MPFR_RNDN);
+  p.Exponent = static_cast<std::int32_t>(e - 1);
+  return RealFromParts(p);
+}
+
+// MPFR's exponent range is widened once so that no result of these
+// functions over- or underflows inside MPFR.
+inline void WidenMpfrRange() {
+  mpfr_set_emin(mpfr_get_emin_min());
+  mpfr_set_emax(mpfr_get_emax_max());
+}
+
+using TUnary = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t);
+
+inline Real Reference(TUnary f, Real x) {
+  TMpfr in(64), out(64);
+  SetReal(in, x);
+  f(out, in, MPFR_RNDN);
+  return GetReal(out);
+}
+inline Real ReferenceCos(Real x) { return Reference(mpfr_cos, x); }
+inline Real ReferenceSin(Real x) { return Reference(mpfr_sin, x); }
+inline Real ReferenceAcos(Real x) { return Reference(mpfr_acos, x); }
+inline Real ReferenceAtan2(Real y, Real x) {
+  TMpfr a(64), b(64), out(64);
+  SetReal(a, y);
+  SetReal(b, x);
+  mpfr_atan2(out, a, b, MPFR_RNDN);
+  return GetReal(out);
+}
+
+// Same bits (NaNs of any payload count as the same).
+inline bool SameBits(Real a, Real b) {
+  const TExtendedParts p = PartsOf(a), q = PartsOf(b);
+  if (p.Kind != q.Kind) return false;
+  if (p.Kind == TExtendedParts::TKind::NaN) return true;
+  return p.Negative == q.Negative && p.Exponent == q.Exponent && p.Significand == q.Significand;
+}
+
+}  // namespace selvane::test
