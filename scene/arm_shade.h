@@ -8,6 +8,7 @@
 
 #include "color.h"
 #include "exact.h"
+#include "extended_math.h"
 
 namespace selvane {
 
@@ -42,14 +43,14 @@ inline TArmPoint ArmPointAt(double axisCos, double axisSin, double tiltCos, int 
   p.T = HoldDouble((Sqrt(static_cast<Real>(p.Q)) / 80 - Point3) / Point7);
   if (p.T < 0) return p;  // inside the core: no arms, no arc tangent
   p.M = HoldDouble(1 - static_cast<Real>(p.T));
-  const Real theta = std::atan2(static_cast<Real>(v), static_cast<Real>(u));
+  const Real theta = Atan2(static_cast<Real>(v), static_cast<Real>(u));
   p.A = HoldDouble(theta + ArmWinding * p.T);
   return p;
 }
 
 // The six-armed wave at a phase.
 inline double ArmWave(double a, double phase) {
-  return HoldDouble(std::cos(static_cast<Real>(a) * 6 - FullTurn * static_cast<Real>(phase)));
+  return HoldDouble(Cos(static_cast<Real>(a) * 6 - FullTurn * static_cast<Real>(phase)));
 }
 
 // The brightness a wave value gives a cell on the arms. Every step is a

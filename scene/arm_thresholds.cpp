@@ -1,11 +1,14 @@
 // Making the arm table, and reading a cell's level from it.
 #include "arm_thresholds.h"
 
+#include "extended_math.h"
+
 #include <bit>
 #include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace selvane {
 
@@ -102,6 +105,15 @@ void TArmThresholds::Build(double tiltCos, double axisCos, double axisSin) {
   AxisSin = axisSin;
   CellCount = 0;
   const TLevelFloors floors;
+  // A cell's levels and distances follow from its radial parameter alone,
+  // which its squared radius fixes: cells at the same radius share them, and
+  // each is worked out once.
+  struct TRadial {
+    bool Known;
+    std::uint8_t LowLevel, HighLevel;
+    TTurns Distances[MaxThresholds];
+  };
+  std::vector<TRadial> radials(6401, TRadial{});
 
   for (int y = GridMin; y <= GridMax; ++y) {
     const TDiscRow row = DiscRowAt(axisCos, axisSin, tiltCos, y);
@@ -122,21 +134,29 @@ void TArmThresholds::Build(double tiltCos, double axisCos, double axisSin) {
         cell.LowLevel = cell.HighLevel = static_cast<std::uint8_t>(ShadeLevel(p, 0));
         continue;
       }
-      const int low = ArmLevel(p.T, p.M, -1.0), high = ArmLevel(p.T, p.M, 1.0);
-      if (high - low > MaxThresholds) return;
-      cell.LowLevel = static_cast<std::uint8_t>(low);
-      cell.HighLevel = static_cast<std::uint8_t>(high);
+      TRadial& radial = radials[static_cast<std::size_t>(p.Q)];
+      if (!radial.Known) {
+        const int low = ArmLevel(p.T, p.M, -1.0), high = ArmLevel(p.T, p.M, 1.0);
+        if (high - low > MaxThresholds) return;
+        radial.Known = true;
+        radial.LowLevel = static_cast<std::uint8_t>(low);
+        radial.HighLevel = static_cast<std::uint8_t>(high);
+        for (int level = low + 1; level <= high; ++level) {
+          const double w = WaveThreshold(p.T, p.M, floors.Least[level]);
+          // w is taken by every cosine from halfway between it and the double
+          // below it upwards: that halfway value is the cosine the crossing
+          // has.
+          const Real between = (static_cast<Real>(std::nextafter(w, -2.0)) + static_cast<Real>(w)) / 2;
+          radial.Distances[level - low - 1] = ToTurns(Acos(between) / FullTurn);
+        }
+      }
+      cell.LowLevel = radial.LowLevel;
+      cell.HighLevel = radial.HighLevel;
+      std::memcpy(cell.Distances, radial.Distances, sizeof cell.Distances);
       // The wave's argument is a*6 - 2pi*P: it peaks where P is a*6/2pi in
       // turns, and a level is reached while P lies within the threshold's
       // distance of that crest.
       cell.Crest = ToTurns(TurnFraction(static_cast<Real>(p.A) * 6 / FullTurn));
-      for (int level = low + 1; level <= high; ++level) {
-        const double w = WaveThreshold(p.T, p.M, floors.Least[level]);
-        // w is taken by every cosine from halfway between it and the double
-        // below it upwards: that halfway value is the cosine the crossing has.
-        const Real between = (static_cast<Real>(std::nextafter(w, -2.0)) + static_cast<Real>(w)) / 2;
-        cell.Distances[level - low - 1] = ToTurns(std::acos(between) / FullTurn);
-      }
     }
   }
 

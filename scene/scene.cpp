@@ -1,5 +1,6 @@
 // Show-time preparation of the scene and the time arithmetic of a frame.
 #include "exact.h"
+#include "extended_math.h"
 #include "scene.h"
 
 namespace selvane {
@@ -9,9 +10,9 @@ void TScene::SetOrientation() {
   // result rounded once when held: plain double arithmetic lands one unit in
   // the last place off.
   const Real perDegree = Pi / 180;
-  TiltCos = HoldDouble(std::cos(70 * perDegree));
-  AxisCos = HoldDouble(std::cos(30 * perDegree));
-  AxisSin = HoldDouble(std::sin(30 * perDegree));
+  TiltCos = HoldDouble(Cos(70 * perDegree));
+  AxisCos = HoldDouble(Cos(30 * perDegree));
+  AxisSin = HoldDouble(Sin(30 * perDegree));
 }
 
 void TScene::Prepare() {
