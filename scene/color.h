@@ -3,19 +3,16 @@
 
 #include <cstdint>
 
-namespace selvane {
+// TColor (0x00BBGGRR; every colour the renderers produce has a zero top
+// byte) and its channels come from the one paint vocabulary.
+#include "common/paint.h"
 
-// 0x00BBGGRR: red in the lowest byte; every colour the renderers produce has
-// a zero top byte.
-using TColor = std::int32_t;
+namespace selvane {
 
 // The builder keeps only the low 8 bits of each channel.
 constexpr TColor RGB(std::int32_t r, std::int32_t g, std::int32_t b) {
   return (r & 0xFF) + (g & 0xFF) * 256 + (b & 0xFF) * 65536;
 }
-constexpr std::int32_t RedOf(TColor c) { return c & 0xFF; }
-constexpr std::int32_t GreenOf(TColor c) { return (c >> 8) & 0xFF; }
-constexpr std::int32_t BlueOf(TColor c) { return (c >> 16) & 0xFF; }
 
 // Held only by the mirror of the window: its top byte is 1, so a stale cell
 // differs from every colour a frame can hold.
