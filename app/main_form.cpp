@@ -66,8 +66,7 @@ const TFormDescription& TForm1::Description() { return Form1Description; }
 std::span<const TPublished<TForm1>> TForm1::PublishedMembers() { return Form1Published; }
 
 void TForm1::FormShow(TObject* /*Sender*/) {
-  TSystemServices& system = Application().Services();
-  if (system.timeBeginPeriod(1) != 0) {
+  if (Application().timeBeginPeriod(1) != 0) {
     Application().MessageDlg(TimerResolutionErrorText, mtError, mbOK, 0);
     Close();
     return;
@@ -75,7 +74,7 @@ void TForm1::FormShow(TObject* /*Sender*/) {
   Color = clBlack;
   Scene_->Prepare();
   // Taken after the star table is full: the first frame measures from here.
-  Scene_->LastTime = static_cast<std::int32_t>(system.timeGetTime());
+  Scene_->LastTime = static_cast<std::int32_t>(Application().timeGetTime());
   Timer1->SetInterval(1);
   Timer1->SetEnabled(true);
 }
@@ -87,7 +86,7 @@ void TForm1::FormKeyDown(TObject* /*Sender*/, std::uint16_t& Key, TShiftState /*
 }
 
 void TForm1::Timer1Timer(TObject* /*Sender*/) {
-  FrameTick(*Scene_, PaintCanvas_, Application().Services().timeGetTime());
+  FrameTick(*Scene_, Canvas, Application().timeGetTime());
 }
 
 void TForm1::FormPaint(TObject* /*Sender*/) { MarkShownStale(*Scene_); }

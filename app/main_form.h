@@ -9,7 +9,6 @@
 
 #include "platform/application.h"
 #include "platform/form.h"
-#include "form_paint_canvas.h"
 #include "scene.h"
 
 namespace selvane {
@@ -37,7 +36,6 @@ class TForm1 : public platform::TForm {
  private:
   // Zero-filled, made once with the form, alive as long as it.
   std::unique_ptr<TScene> Scene_ = std::make_unique<TScene>();
-  TFormPaintCanvas PaintCanvas_{Canvas};
 };
 
 }  // namespace selvane
