@@ -136,7 +136,7 @@ bool TApplication::HandleEvent(TEvent& event) {
       if (MainForm_) Dispatch(MainForm_, [this] { MainForm_->Close(); });
       else Terminate();
       break;
-    case TEventKind::Expose:
+    case TEventKind::Exposure:
       if (TForm* form = FormOfWindow(event.Window)) Dispatch(form, [form] { form->HandlePaint(); });
       break;
     case TEventKind::CloseRequest:

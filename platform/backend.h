@@ -10,7 +10,7 @@
 //   ShowWindow             shown and hidden, destroyed
 //   FillRect / Flush       solid fills on a window; the touched area brought
 //                          to the screen, a lost surface reported
-//   WaitEvents             events (expose, close request, key with
+//   WaitEvents             events (exposure, close request, key with
 //                          modifiers, quit, timer) handed to the event sink
 //   StartTimer / StopTimer periodic timers, raised as timer events
 //   ShowMessageBox         a modal message box
@@ -53,9 +53,10 @@ struct TWindowParams {
   int Top = 0;
 };
 
+// (Names clear of Xlib's macros: X.h defines Expose and KeyPress.)
 enum class TEventKind : std::uint8_t {
   // Part of the window must be drawn again (also after it is first shown).
-  Expose,
+  Exposure,
   // The close box, the window menu's close command, a window manager's
   // Alt+F4.
   CloseRequest,
@@ -69,7 +70,7 @@ enum class TEventKind : std::uint8_t {
 
 struct TEvent {
   TEventKind Kind = TEventKind::Quit;
-  TWindowHandle Window = 0;  // Expose, CloseRequest, KeyDown
+  TWindowHandle Window = 0;  // Exposure, CloseRequest, KeyDown
   // KeyDown: the 16-bit virtual-key code. When the sink returns it holds the
   // key the handler left; 0 when the key is not to have the system's own
   // effect (the handler cleared it, or failed). Alt+F4 left as it came closes

@@ -355,7 +355,7 @@ class TSdlBackend final : public TBackend {
         out.Window = window->Handle;
         switch (event.window.event) {
           case SDL_WINDOWEVENT_EXPOSED:
-            out.Kind = TEventKind::Expose;
+            out.Kind = TEventKind::Exposure;
             return Hand(out);
           case SDL_WINDOWEVENT_CLOSE:
             out.Kind = TEventKind::CloseRequest;

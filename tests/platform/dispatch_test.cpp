@@ -140,7 +140,7 @@ TEST_F(DispatchTest, ExposureClearsToTheFormColourBeforeThePaintEvent) {
   Form->OnShow = [&](TObject*) {
     Form->Canvas.Brush.Color = clWhite;
     Form->Canvas.FillRect(TRect{0, 0, 400, 400});
-    PushWindowEvent(TEventKind::Expose);
+    PushWindowEvent(TEventKind::Exposure);
   };
   Form->OnPaint = [&](TObject* sender) {
     EXPECT_EQ(sender, Form);
@@ -197,7 +197,7 @@ TEST_F(DispatchTest, WhileAModalBoxIsUpTimersAndPaintsGoOnAndInputIsPassedOver) 
   std::uint16_t keyLeft = 0xFFFF;
   Backend.WhileBoxShown = [&] {
     TEvent tick{.Kind = TEventKind::Timer, .Timer = timer.Id()};
-    TEvent expose{.Kind = TEventKind::Expose, .Window = Form->Handle()};
+    TEvent expose{.Kind = TEventKind::Exposure, .Window = Form->Handle()};
     TEvent key{.Kind = TEventKind::KeyDown, .Window = Form->Handle(), .Key = vkF4, .Shift = {false, true, false}};
     TEvent close{.Kind = TEventKind::CloseRequest, .Window = Form->Handle()};
     EXPECT_TRUE(Backend.HandNow(tick));

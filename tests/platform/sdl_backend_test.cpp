@@ -173,7 +173,7 @@ TEST_F(SdlBackendTest, SdlEventsBecomeTheToolkitsWithTheModifiersOfTheirEvent) {
       {TEventKind::KeyDown, 115, {}},
       {TEventKind::KeyDown, 'X', {false, true, false}},
       {TEventKind::KeyDown, 32, {true, true, true}},
-      {TEventKind::Expose, 0, {}},
+      {TEventKind::Exposure, 0, {}},
       {TEventKind::CloseRequest, 0, {}},
       {TEventKind::Quit, 0, {}},
   };
