@@ -67,9 +67,10 @@ class TApplication final : private TEventSink {
   // Reports the error being handled; call inside a catch block.
   void HandleException();
 
-  // The modal message dialog of the given kind; blocks until dismissed.
-  // While a box is up, the windows' timer and paint events go on, and their
-  // keys and close requests are passed over.
+  // The modal message dialog of the given kind; blocks until dismissed. Of
+  // the events the backend hands out while a box is up, the windows' timer
+  // and paint events are handled as ever, their keys and close requests are
+  // passed over.
   TModalResult MessageDlg(std::string_view Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx);
 
   // The system's multimedia timer functions, as the program calls them: the
