@@ -105,14 +105,14 @@ void TApplication::Flush(TForm* drawn) {
 
 TForm* TApplication::FormOfWindow(TWindowHandle window) const {
   if (window == 0) return nullptr;
-  for (const auto& form : Forms_) {
-    if (form->Handle() == window) return form.get();
+  for (TForm* form : LiveForms_) {
+    if (form->Handle() == window) return form;
   }
   return nullptr;
 }
 
 TTimer* TApplication::RunningTimer(TTimerId id) const {
-  for (const auto& form : Forms_) {
+  for (const TForm* form : LiveForms_) {
     if (TTimer* timer = form->RunningTimer(id)) return timer;
   }
   return nullptr;

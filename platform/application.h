@@ -90,6 +90,11 @@ class TApplication final : private TEventSink {
   // events, then at most one due timer event.
   void HandleMessages(int maxWaitMs = -1);
 
+  // Every form of the application, made by CreateForm or not, is known to it
+  // while it lives, so that its window's and its timers' events reach it.
+  void AttachForm(TForm& form) { LiveForms_.push_back(&form); }
+  void DetachForm(TForm& form) { std::erase(LiveForms_, &form); }
+
  private:
   // The backend's events, one at a time.
   bool HandleEvent(TEvent& event) override;
@@ -106,7 +111,9 @@ class TApplication final : private TEventSink {
   bool Terminated_ = false;
   // How many modal boxes are up, one inside another.
   int ModalDepth_ = 0;
+  // The forms CreateForm made, which the application owns.
   std::vector<std::unique_ptr<TForm>> Forms_;
+  std::vector<TForm*> LiveForms_;
   TForm* MainForm_ = nullptr;
 };
 

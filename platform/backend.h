@@ -145,9 +145,13 @@ class TBackend {
   virtual void StopTimer(TTimerId timer) = 0;
 
   // Shows a modal box, centred on the screen, and blocks until it is
-  // dismissed; events of other windows may reach the sink meanwhile. Gives
-  // the index of the button pressed, or -1 when the box could not be shown
-  // (its text then goes to stderr) or was closed without a button.
+  // dismissed. Gives the index of the button pressed, or -1 when the box
+  // could not be shown (its text then goes to stderr) or was closed without
+  // a button. The box may be the system's own (whose modal loop goes on
+  // handing the other windows' events to the sink) or a window of the
+  // backend's drawn by itself, run by a nested loop that hands the other
+  // windows' events to the sink likewise; the toolkit handles their timer
+  // and paint events meanwhile and passes over their input.
   virtual int ShowMessageBox(const TMessageBoxRequest& request) = 0;
 
   // Milliseconds since the system started, counting through suspend; the

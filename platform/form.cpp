@@ -10,12 +10,13 @@
 
 namespace selvane::platform {
 
-TForm::TForm(TApplication& Owner) : Application_(Owner), Backend_(Owner.Backend()) {}
+TForm::TForm(TApplication& Owner) : Application_(Owner), Backend_(Owner.Backend()) { Application_.AttachForm(*this); }
 
 TForm::~TForm() {
   Canvas.Bind(nullptr, 0);
   Components_.clear();
   if (Handle_ != 0) Backend_.DestroyWindow(Handle_);
+  Application_.DetachForm(*this);
 }
 
 void TForm::ApplyProperties(const TFormDescription& d) {

@@ -104,6 +104,20 @@ TEST(TimerTest, TheTimerTableIsFiniteAndRefusesWithTheTimerError) {
   EXPECT_TRUE(another.Running());
 }
 
+TEST(TimerTest, ATimerOfAFormMadeWithoutCreateFormStillTicks) {
+  TTimerHost host;
+  TTimer timer(host.Form);
+  int ticks = 0;
+  timer.OnTimer = [&](TObject* sender) {
+    EXPECT_EQ(sender, &timer);
+    ++ticks;
+  };
+  timer.SetInterval(5);
+  host.Application.HandleMessages();
+  EXPECT_EQ(ticks, 1);
+  EXPECT_EQ(host.Backend.Clock, 1005u);
+}
+
 TEST(TimerTest, RunsOnlyWhileEnabledWithANonZeroInterval) {
   TTimerHost host;
   TTimer timer(host.Form);
