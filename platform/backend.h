@@ -6,12 +6,13 @@
 //
 // The list:
 //   Open / Close           the connection to the window system
-//   MakeWindow ...         fixed-size windows at a position or centred,
-//   ShowWindow             shown and hidden, destroyed
+//   MakeWindow             fixed-size windows at a position or centred,
+//   ShowWindow             shown and hidden,
+//   DestroyWindow          destroyed
 //   FillRect / Flush       solid fills on a window; the touched area brought
 //                          to the screen, a lost surface reported
-//   WaitEvents             events (exposure, close request, key with
-//                          modifiers, quit, timer) handed to the event sink
+//   SetEventSink           where events go: exposure, close request, key
+//   WaitEvents             with modifiers, quit, timer; one round of waiting
 //   StartTimer / StopTimer periodic timers, raised as timer events
 //   ShowMessageBox         a modal message box
 //   Milliseconds           the 32-bit millisecond clock since system start
