@@ -183,7 +183,9 @@ TEST_F(SdlBackendTest, SdlEventsBecomeTheToolkitsWithTheModifiersOfTheirEvent) {
     EXPECT_EQ(e.Kind, expected[i].Kind) << i;
     EXPECT_EQ(e.Key, expected[i].Key) << i;
     EXPECT_EQ(e.Shift, expected[i].Shift) << i;
-    if (e.Kind != TEventKind::Quit) EXPECT_EQ(e.Window, Window) << i;
+    if (e.Kind != TEventKind::Quit) {
+      EXPECT_EQ(e.Window, Window) << i;
+    }
   }
 }
 
