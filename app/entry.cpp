@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <exception>
-#include <utility>
 
 #include "platform/application.h"
 #include "platform/errors.h"
@@ -11,8 +10,8 @@
 
 namespace selvane {
 
-int RunSelvane(platform::TSystemServices services) {
-  platform::TApplication Application(std::move(services));
+int RunSelvane(platform::TBackend& backend) {
+  platform::TApplication Application(backend);
   try {
     Application.Initialize();
     Application.Title = "Selvane";

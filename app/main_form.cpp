@@ -65,8 +65,7 @@ const TFormDescription& TForm1::Description() { return Form1Description; }
 std::span<const TPublished<TForm1>> TForm1::PublishedMembers() { return Form1Published; }
 
 void TForm1::FormShow(TObject* /*Sender*/) {
-  TSystemServices& system = Application().Services();
-  if (system.timeBeginPeriod(1) != 0) {
+  if (Application().timeBeginPeriod(1) != 0) {
     Application().MessageDlg(TimerResolutionErrorText, mtError, mbOK, 0);
     Close();
     return;
@@ -74,7 +73,7 @@ void TForm1::FormShow(TObject* /*Sender*/) {
   Color = clBlack;
   // The first clock reading is taken after the star table is full: the first
   // frame measures from there.
-  ShowTime(*Animation_, [&system] { return system.timeGetTime(); });
+  ShowTime(*Animation_, [this] { return Application().timeGetTime(); });
   Timer1->SetInterval(1);
   Timer1->SetEnabled(true);
 }
@@ -86,7 +85,7 @@ void TForm1::FormKeyDown(TObject* /*Sender*/, std::uint16_t& Key, TShiftState /*
 }
 
 void TForm1::Timer1Timer(TObject* /*Sender*/) {
-  FrameTick(*Animation_, PaintCanvas_, Application().Services().timeGetTime());
+  FrameTick(*Animation_, Canvas, Application().timeGetTime());
 }
 
 void TForm1::FormPaint(TObject* /*Sender*/) { MarkShownStale(*Animation_); }

@@ -9,7 +9,6 @@
 
 #include "platform/application.h"
 #include "platform/form.h"
-#include "form_paint_canvas.h"
 #include "animation.h"
 
 namespace selvane {
@@ -38,7 +37,6 @@ class TForm1 : public platform::TForm {
  private:
   // Zero-filled, made once with the form, alive as long as it.
   std::unique_ptr<TAnimation> Animation_ = MakeAnimation();
-  TFormPaintCanvas PaintCanvas_{Canvas};
 };
 
 }  // namespace selvane

@@ -1,15 +1,14 @@
 // The application object: its title, its forms (the first one created is the
 // main form), the event loop, termination, the standard error report and the
-// modal message dialog.
+// modal message dialog, over the backend it is given.
 //
-// The loop waits on the display until the next timer is due, never by
-// spinning. Each round it hands out the pending window and input events
+// The loop is the backend's: it waits until the next timer is due, never by
+// spinning, and hands the application the pending window and input events
 // first, then at most one due timer event, so timer events never pile up.
 // Every handler runs inside a guard at its dispatch point: an error it raises
 // goes to the standard error report and the loop goes on.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -18,8 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "backend.h"
 #include "form.h"
-#include "services.h"
 #include "timer.h"
 
 namespace selvane::platform {
@@ -31,13 +30,11 @@ using TModalResult = int;
 inline constexpr TModalResult mrNone = 0;
 inline constexpr TModalResult mrOk = 1;
 
-class TApplication {
+class TApplication final : private TEventSink {
  public:
-  // How many timers can run at once; one more is refused with
-  // EOutOfResources.
-  static constexpr std::size_t TimerCapacity = 16;
-
-  explicit TApplication(TSystemServices Services = TSystemServices::Default());
+  // Events of the backend come to this application from now on.
+  explicit TApplication(TBackend& Backend);
+  // Forms go after the backend has been told the program ends.
   ~TApplication();
   TApplication(const TApplication&) = delete;
   TApplication& operator=(const TApplication&) = delete;
@@ -70,10 +67,18 @@ class TApplication {
   // Reports the error being handled; call inside a catch block.
   void HandleException();
 
-  // The modal message dialog of the given kind; blocks until dismissed.
+  // The modal message dialog of the given kind; blocks until dismissed. Of
+  // the events the backend hands out while a box is up, the windows' timer
+  // and paint events are handled as ever, their keys and close requests are
+  // passed over.
   TModalResult MessageDlg(std::string_view Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx);
 
-  TSystemServices& Services() { return Services_; }
+  // The system's multimedia timer functions, as the program calls them: the
+  // millisecond clock and the timer-resolution request (0: granted).
+  std::uint32_t timeGetTime() { return Backend_.Milliseconds(); }
+  std::uint32_t timeBeginPeriod(std::uint32_t uPeriod) { return Backend_.RequestTimerResolution(uPeriod); }
+
+  TBackend& Backend() const { return Backend_; }
 
   // Runs one handler as a dispatch point does: an error it raises is
   // reported after what the form drew has been brought to the screen.
@@ -85,26 +90,31 @@ class TApplication {
   // events, then at most one due timer event.
   void HandleMessages(int maxWaitMs = -1);
 
- private:
-  friend class TTimer;
+  // Every form of the application, made by CreateForm or not, is known to it
+  // while it lives, so that its window's and its timers' events reach it.
+  void AttachForm(TForm& form) { LiveForms_.push_back(&form); }
+  void DetachForm(TForm& form) { std::erase(LiveForms_, &form); }
 
+ private:
+  // The backend's events, one at a time.
+  bool HandleEvent(TEvent& event) override;
+  void HandleKeyDown(TForm* form, TEvent& event);
   void AddForm(std::unique_ptr<TForm> form);
   void Flush(TForm* drawn);
   void ReportCurrent(std::exception_ptr error);
-  bool AcquireTimer(TTimer* timer);
-  void ReleaseTimer(TTimer* timer);
-  // Milliseconds until the earliest running timer is due; -1 when none runs.
-  int MillisecondsToNextTimer() const;
-  void DispatchDueTimer();
-  void DispatchSystemEvent(const void* event);
-  TForm* FormOfWindow(std::uint32_t windowId) const;
+  int ShowModalBox(const TMessageBoxRequest& box);
+  TForm* FormOfWindow(TWindowHandle window) const;
+  TTimer* RunningTimer(TTimerId id) const;
 
-  TSystemServices Services_;
+  TBackend& Backend_;
   bool Initialized_ = false;
   bool Terminated_ = false;
+  // How many modal boxes are up, one inside another.
+  int ModalDepth_ = 0;
+  // The forms CreateForm made, which the application owns.
   std::vector<std::unique_ptr<TForm>> Forms_;
+  std::vector<TForm*> LiveForms_;
   TForm* MainForm_ = nullptr;
-  std::array<TTimer*, TimerCapacity> Timers_{};
 };
 
 template <class T>

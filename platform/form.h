@@ -1,7 +1,7 @@
 // The form: one top-level window described by a stored form description
 // (its properties, its components and the names of its event handlers), with
 // show, close, key-down and paint events, Close and its Canvas. The window
-// itself is made when the form is first shown.
+// itself is made by the backend when the form is first shown.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,8 @@
 #include <variant>
 #include <vector>
 
-#include "form_canvas.h"
+#include "backend.h"
+#include "canvas.h"
 #include "errors.h"
 #include "events.h"
 #include "timer.h"
@@ -124,9 +125,10 @@ class TForm : public TObject {
   void Close();
 
   TApplication& Application() const { return Application_; }
+  TBackend& Backend() const { return Backend_; }
   bool Visible() const { return Visible_; }
-  // The window's number on the display, 0 while the form has no window.
-  std::uint32_t WindowId() const;
+  // The form's window, 0 while it has none.
+  TWindowHandle Handle() const { return Handle_; }
 
   // Reads a stored description: properties, components and event bindings.
   // Throws EToolkitError when it names a member that is not published.
@@ -134,7 +136,8 @@ class TForm : public TObject {
   void ReadDescription(TOwner& self, const TFormDescription& description,
                        std::span<const TPublished<TOwner>> published);
 
-  // The toolkit's own operations, used by the application's event loop.
+  // The toolkit's own operations, used by the application's event loop and
+  // the form's timers.
   // Makes the window (hidden) if there is none; throws EDisplayUnavailable.
   void CreateHandle();
   // Raises OnShow while the window is hidden, then shows it.
@@ -145,20 +148,22 @@ class TForm : public TObject {
   // Brings what the canvas drew since the last flush to the screen. Returns
   // false when the window's surface was lost, so the picture must be redrawn.
   bool FlushDrawing();
-  // At the program's end: the window is not destroyed but left to go with
-  // the display connection when the process exits.
-  void LeaveWindowToExit();
+  // The form knows every timer it owns, so that a timer event finds its
+  // timer only while that timer runs.
+  void AttachTimer(TTimer& timer);
+  void DetachTimer(TTimer& timer);
+  TTimer* RunningTimer(TTimerId id) const;
 
  private:
-  struct TWindow;
-
   void ApplyProperties(const TFormDescription& description);
   TTimer& AddTimer(const TTimerDescription& description);
   [[noreturn]] static void ThrowUnpublished(std::string_view name);
 
   TApplication& Application_;
+  TBackend& Backend_;
   bool Visible_ = false;
-  std::unique_ptr<TWindow> Window_;
+  TWindowHandle Handle_ = 0;
+  std::vector<TTimer*> Timers_;
   std::vector<std::unique_ptr<TTimer>> Components_;
 };
 

@@ -10,8 +10,4 @@ inline constexpr std::uint16_t vkEscape = 27;
 inline constexpr std::uint16_t vkSpace = 32;
 inline constexpr std::uint16_t vkF4 = 115;
 
-// The virtual-key code of an SDL key code (SDL_Keycode, a signed 32-bit
-// number); 0 for keys without one. Only the Esc key gives 27.
-std::uint16_t VirtualKeyOf(std::int32_t sdlKeycode);
-
 }  // namespace selvane::platform

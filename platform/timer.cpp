@@ -1,18 +1,18 @@
-// The timer component's state; the application's loop raises its events.
+// The timer component's state, kept in step with the backend's timer.
 #include "timer.h"
 
 #include <string>
 
-#include "application.h"
 #include "errors.h"
 #include "form.h"
 
 namespace selvane::platform {
 
-TTimer::TTimer(TForm& Owner) : Owner_(Owner) {}
+TTimer::TTimer(TForm& Owner) : Owner_(Owner) { Owner_.AttachTimer(*this); }
 
 TTimer::~TTimer() {
-  if (Running_) Owner_.Application().ReleaseTimer(this);
+  if (Running_) Owner_.Backend().StopTimer(Id());
+  Owner_.DetachTimer(*this);
 }
 
 void TTimer::SetEnabled(bool value) {
@@ -28,16 +28,16 @@ void TTimer::SetInterval(std::uint32_t value) {
 }
 
 void TTimer::Update() {
-  TApplication& application = Owner_.Application();
+  TBackend& backend = Owner_.Backend();
   if (Enabled_ && Interval_ > 0) {
-    if (!Running_ && !application.AcquireTimer(this)) {
+    if (!backend.StartTimer(Id(), Interval_)) {
+      Running_ = false;
       Enabled_ = false;
       throw EOutOfResources(std::string(TimerUnavailableMessage));
     }
     Running_ = true;
-    NextDue_ = TClock::now() + std::chrono::milliseconds(Interval_);
   } else if (Running_) {
-    application.ReleaseTimer(this);
+    backend.StopTimer(Id());
     Running_ = false;
   }
 }

@@ -1,32 +1,31 @@
 // The timer component: while enabled, with a non-zero interval and a handler,
-// it raises OnTimer through the application's event loop. A timer event that
-// is due is pending at most once, however late the loop comes to it.
+// it raises OnTimer through the application's event loop. It runs as one of
+// the backend's periodic timers, under its own address as the timer's number,
+// and is known to its owner form, which the loop asks for it when its event
+// comes.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <string>
 
+#include "backend.h"
 #include "events.h"
 #include "types.h"
 
 namespace selvane::platform {
 
-class TApplication;
 class TForm;
 
 class TTimer : public TObject {
  public:
-  using TClock = std::chrono::steady_clock;
-
   explicit TTimer(TForm& Owner);
   ~TTimer() override;
   TTimer(const TTimer&) = delete;
   TTimer& operator=(const TTimer&) = delete;
 
   bool Enabled() const { return Enabled_; }
-  // Enabling takes one of the application's timers; when none is left it
-  // raises EOutOfResources with TimerUnavailableMessage and stays disabled.
+  // Enabling takes one of the backend's timers; when none is left it raises
+  // EOutOfResources with TimerUnavailableMessage and stays disabled.
   void SetEnabled(bool value);
 
   std::uint32_t Interval() const { return Interval_; }
@@ -42,19 +41,18 @@ class TTimer : public TObject {
 
   TForm& Owner() const { return Owner_; }
 
-  // Whether the loop counts this timer at all.
+  // Whether the backend runs this timer.
   bool Running() const { return Running_; }
-  TClock::time_point NextDue() const { return NextDue_; }
+  // The number the backend's timer events name this timer by.
+  TTimerId Id() const { return reinterpret_cast<TTimerId>(this); }
 
  private:
-  friend class TApplication;
   void Update();
 
   TForm& Owner_;
   bool Enabled_ = true;
   std::uint32_t Interval_ = 1000;
   bool Running_ = false;
-  TClock::time_point NextDue_{};
 };
 
 }  // namespace selvane::platform

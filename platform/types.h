@@ -1,9 +1,13 @@
 // The small value types every part of the toolkit shares: the object every
-// event names as its sender, colours, rectangles, modifier keys and the
+// event names as its sender, the named colours, modifier keys and the
 // enumerations a form description is written in.
 #pragma once
 
 #include <cstdint>
+
+// TColor (0x00BBGGRR, red in the lowest byte) and TRect (client pixels, Right
+// and Bottom exclusive): the one paint vocabulary.
+#include "common/paint.h"
 
 namespace selvane::platform {
 
@@ -14,23 +18,11 @@ class TObject {
   virtual ~TObject() = default;
 };
 
-// 0x00BBGGRR: red in the lowest byte.
-using TColor = std::int32_t;
-
 inline constexpr TColor clBlack = 0x00000000;
 inline constexpr TColor clWhite = 0x00FFFFFF;
 // Colours with the top bit set name one of the desktop's own colours by its
 // index instead of giving the colour itself; 8 is the colour of window text.
 inline constexpr TColor clWindowText = static_cast<TColor>(0x80000008u);
-
-// Client pixels; Right and Bottom are exclusive.
-struct TRect {
-  int Left;
-  int Top;
-  int Right;
-  int Bottom;
-  friend bool operator==(const TRect&, const TRect&) = default;
-};
 
 // The modifier keys held with a key event.
 struct TShiftState {

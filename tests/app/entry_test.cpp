@@ -1,16 +1,20 @@
-// The whole program on SDL's dummy video driver with fake system services:
-// its start-up failure, a run ended by Esc, and no display at all.
+// The whole program on the SDL backend with SDL's dummy video driver, its
+// clock, timer-resolution request and boxes replaced: its start-up failure, a
+// run ended by Esc, and no display at all.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "../platform/sdl_dummy.h"
 #include "entry.h"
-#include "platform/services.h"
+#include "forwarding_backend.h"
+#include "platform/sdl/sdl_backend.h"
+#include "sdl_surface.h"
 
 namespace selvane {
 namespace {
@@ -20,20 +24,20 @@ struct TEntryFakes {
   int ClockReads = 0;
   std::vector<platform::TMessageBoxRequest> Boxes;
   std::function<void(int)> OnClockRead;
+  std::unique_ptr<platform::TBackend> Sdl = platform::sdl::MakeSdlBackend();
+  platform::testing::TForwardingBackend System{*Sdl};
 
-  platform::TSystemServices Services() {
-    platform::TSystemServices services;
-    services.timeBeginPeriod = [this](std::uint32_t) { return PeriodResult; };
-    services.timeGetTime = [this] {
+  TEntryFakes() {
+    System.RequestResolution = [this](std::uint32_t) { return PeriodResult; };
+    System.Clock = [this] {
       ++ClockReads;
       if (OnClockRead) OnClockRead(ClockReads);
       return 100000u + 40u * static_cast<std::uint32_t>(ClockReads);
     };
-    services.ShowMessageBox = [this](const platform::TMessageBoxRequest& box) {
+    System.MessageBox = [this](const platform::TMessageBoxRequest& box) {
       Boxes.push_back(box);
       return 0;
     };
-    return services;
   }
 };
 
@@ -50,7 +54,7 @@ TEST(EntryTest, ARefusedResolutionEndsWithExitCodeZeroAndNoFrame) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   TEntryFakes fakes;
   fakes.PeriodResult = 1;
-  EXPECT_EQ(RunSelvane(fakes.Services()), 0);
+  EXPECT_EQ(RunSelvane(fakes.System), 0);
   ASSERT_EQ(fakes.Boxes.size(), 1u);
   EXPECT_EQ(fakes.Boxes[0].Caption, "エラー");
   EXPECT_EQ(fakes.Boxes[0].Text, "timeBeginPeriodでエラー発生");
@@ -71,15 +75,15 @@ TEST(EntryTest, TheWindowShowsTheGalaxyAndEscEndsWithExitCodeZero) {
     SDL_Window* window = SelvaneWindow();
     ASSERT_NE(window, nullptr);
     SDL_GetWindowSize(window, &width, &height);
-    centre = platform::testing::SurfacePixel(window, 205, 200);
-    corner = platform::testing::SurfacePixel(window, 0, 0);
+    centre = selvane::testing::SurfacePixel(window, 205, 200);
+    corner = selvane::testing::SurfacePixel(window, 0, 0);
     SDL_Event esc{};
     esc.type = SDL_KEYDOWN;
     esc.key.windowID = SDL_GetWindowID(window);
     esc.key.keysym.sym = SDLK_ESCAPE;
     SDL_PushEvent(&esc);
   };
-  EXPECT_EQ(RunSelvane(fakes.Services()), 0);
+  EXPECT_EQ(RunSelvane(fakes.System), 0);
   EXPECT_TRUE(fakes.Boxes.empty());
   EXPECT_EQ(fakes.ClockReads, 4);
   EXPECT_EQ(width, 400);
@@ -92,7 +96,7 @@ TEST(EntryTest, WithoutADisplayItSaysSoInOneLineAndExitsWithOne) {
   setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
   TEntryFakes fakes;
   ::testing::internal::CaptureStderr();
-  const int code = RunSelvane(fakes.Services());
+  const int code = RunSelvane(fakes.System);
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(code, 1);
   EXPECT_EQ(err.rfind("selvane: no display to open the window on (", 0), 0u) << err;

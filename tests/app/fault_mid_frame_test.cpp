@@ -15,9 +15,12 @@
 #include <vector>
 
 #include "animation.h"
+#include "forwarding_backend.h"
 #include "main_form.h"
 #include "platform/application.h"
 #include "platform/errors.h"
+#include "platform/sdl/sdl_backend.h"
+#include "sdl_surface.h"
 
 namespace selvane {
 namespace {
@@ -34,46 +37,10 @@ constexpr std::uint32_t Readings[] = {ShowReading, ShowReading + 16, ShowReading
 // before the full stop, so the report shows it as it stands.
 constexpr const char* FailureMessage = "ウィンドウに描画できません (surface lost)";
 
-// Hands fills on to the window's own surface until the chosen one, which
-// fails as the window does when it has nothing to draw on.
-class TFailingWindow final : public platform::TCanvasTarget {
- public:
-  explicit TFailingWindow(platform::TCanvasTarget& window) : Window_(window) {}
-
-  void Fill(const platform::TRect& rect, platform::TColor color) override {
-    if (Fills++ == FailAt) {
-      Failed = rect;
-      throw platform::EOutOfResources(FailureMessage);
-    }
-    Window_.Fill(rect, color);
-  }
-
-  long Fills = 0;
-  long FailAt = -1;  // counted from 0; -1: never
-  std::optional<platform::TRect> Failed;
-
- private:
-  platform::TCanvasTarget& Window_;
-};
-
 using TPicture = std::vector<TColor>;  // the client area, row by row, 0x00BBGGRR
 
-TPicture ClientPicture(std::uint32_t windowId) {
-  SDL_Surface* surface = SDL_GetWindowSurface(SDL_GetWindowFromID(windowId));
-  TPicture picture;
-  if (!surface || surface->w < ClientSize || surface->h < ClientSize) return picture;
-  picture.reserve(ClientSize * ClientSize);
-  for (int y = 0; y < ClientSize; ++y) {
-    const Uint8* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
-    for (int x = 0; x < ClientSize; ++x) {
-      Uint32 pixel = 0;
-      SDL_memcpy(&pixel, row + x * surface->format->BytesPerPixel, surface->format->BytesPerPixel);
-      Uint8 r, g, b;
-      SDL_GetRGB(pixel, surface->format, &r, &g, &b);
-      picture.push_back(RGB(r, g, b));
-    }
-  }
-  return picture;
+TPicture ClientPicture(platform::TWindowHandle window) {
+  return selvane::testing::SurfacePicture(SDL_GetWindowFromID(window), ClientSize, ClientSize);
 }
 
 // The client area of a frame: cell (i, j) is pixel (j + 200, i + 200).
@@ -132,28 +99,26 @@ TEST_P(FaultMidFrameTest, TheNextFrameCoversTheTimeAndBringsTheWholePictureBack)
   int reads = 0;
   std::vector<TMessageBoxRequest> boxes;
   std::function<void(int)> atReading;
-  platform::TSystemServices services;
-  services.timeBeginPeriod = [](std::uint32_t) { return 0u; };
-  services.timeGetTime = [&] {
+  // The window's fills pass through the forwarding backend, which fails the
+  // chosen one as a window fails when it has nothing to draw on.
+  const auto sdl = platform::sdl::MakeSdlBackend();
+  platform::testing::TForwardingBackend window(*sdl);
+  window.FailureMessage = FailureMessage;
+  window.RequestResolution = [](std::uint32_t) { return 0u; };
+  window.Clock = [&] {
     ++reads;
     atReading(reads);
     return reads <= 5 ? Readings[reads - 1] : Readings[4] + 16u * static_cast<std::uint32_t>(reads - 5);
   };
-  services.ShowMessageBox = [&](const TMessageBoxRequest& box) {
+  window.MessageBox = [&](const TMessageBoxRequest& box) {
     boxes.push_back(box);
     return 0;
   };
 
-  platform::TApplication Application(services);
+  platform::TApplication Application(window);
   Application.Initialize();
   Application.Title = "Selvane";
   TForm1* Form1 = Application.CreateForm<TForm1>();
-  // The window is made before it is shown, so its canvas can be led through
-  // the failing surface from the first frame on.
-  Form1->CreateHandle();
-  ASSERT_NE(Form1->Canvas.Target(), nullptr);
-  TFailingWindow window(*Form1->Canvas.Target());
-  Form1->Canvas.SetTarget(&window);
 
   const TScene& scene = Form1->Scene();
   std::unique_ptr<TColorGrid> frame1, frame2, frame3;
@@ -165,7 +130,7 @@ TEST_P(FaultMidFrameTest, TheNextFrameCoversTheTimeAndBringsTheWholePictureBack)
   atReading = [&](int n) {
     // Reading n + 1 starts the n-th frame, after the (n - 1)-th is on the
     // window.
-    const std::uint32_t id = Form1->WindowId();
+    const platform::TWindowHandle id = Form1->Handle();
     switch (n) {
       case 3:
         frame1 = std::make_unique<TColorGrid>(scene.WorkGrid);
@@ -203,7 +168,7 @@ TEST_P(FaultMidFrameTest, TheNextFrameCoversTheTimeAndBringsTheWholePictureBack)
   ASSERT_EQ(reads, 5) << "the loop did not end at Esc";
   ASSERT_TRUE(frame1 && frame2 && frame3);
   ASSERT_TRUE(window.Failed) << "no fill failed";
-  const platform::TRect failed = *window.Failed;
+  const TRect failed = *window.Failed;
 
   EXPECT_EQ(Differences(afterFirst, PictureOf(*frame1)), "") << "the first frame";
 

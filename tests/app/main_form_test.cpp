@@ -1,5 +1,6 @@
-// The main window's handlers on fake platform services: no display, a canvas
-// that records what it is asked to fill.
+// The main window's handlers on the fake backend: no display, a window that
+// records what it is asked to fill, and a clock that gives the readings a test
+// lists.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "animation.h"
+#include "fake_backend.h"
+#include "forwarding_backend.h"
 #include "main_form.h"
 #include "platform/errors.h"
 #include "presenter.h"
@@ -23,40 +26,24 @@ using platform::TCloseAction;
 using platform::TMessageBoxRequest;
 using platform::TShiftState;
 
-// Records the window's fills as the presenter's calls: each fill is the
-// brush colour it was made with, then the rectangle.
-class TRecordingTarget final : public platform::TCanvasTarget {
- public:
-  void Fill(const platform::TRect& r, platform::TColor color) override {
-    if (FailNext) {
-      FailNext = false;
-      throw platform::EOutOfResources("描画できません");
-    }
-    Calls.push_back(BrushCall(color));
-    Calls.push_back(FillCall(r.Left, r.Top, r.Right, r.Bottom));
-  }
-  std::vector<TCanvasCall> Calls;
-  bool FailNext = false;
-};
-
-// The main window on fakes, with a log of what reached the system.
+// The main window on the fake backend, with a log of what reached the system.
 struct TWindowHarness {
   std::uint32_t PeriodResult = 0;
   std::vector<std::uint32_t> Readings;  // the clock's next readings, in turn
   std::vector<std::string> Log;
   std::vector<TMessageBoxRequest> Boxes;
   int FormCloses = 0;
-  TRecordingTarget Target;
+  platform::testing::TFakeBackend Fake;
+  platform::testing::TForwardingBackend System{Fake};
   std::unique_ptr<platform::TApplication> Application;
   TForm1* Form1 = nullptr;
 
   TWindowHarness() {
-    platform::TSystemServices services;
-    services.timeBeginPeriod = [this](std::uint32_t period) {
+    System.RequestResolution = [this](std::uint32_t period) {
       Log.push_back("timeBeginPeriod(" + std::to_string(period) + ")");
       return PeriodResult;
     };
-    services.timeGetTime = [this] {
+    System.Clock = [this] {
       // The star table is full when the first reading is taken.
       Log.push_back(Form1->Scene().Stars[StarCount].Range != 0 ? "clock, stars ready" : "clock");
       if (Readings.empty()) throw std::logic_error("clock read more often than the test expected");
@@ -64,15 +51,16 @@ struct TWindowHarness {
       Readings.erase(Readings.begin());
       return reading;
     };
-    services.ShowMessageBox = [this](const TMessageBoxRequest& box) {
+    System.MessageBox = [this](const TMessageBoxRequest& box) {
       Log.push_back("box");
       Boxes.push_back(box);
       return 0;
     };
-    Application = std::make_unique<platform::TApplication>(services);
+    Application = std::make_unique<platform::TApplication>(System);
     Application->Title = "Selvane";
     Form1 = Application->CreateForm<TForm1>();
-    Form1->Canvas.SetTarget(&Target);
+    // The window the canvas fills.
+    Form1->CreateHandle();
     // Count FormClose as the form raises it, through the binding.
     auto bound = Form1->OnClose;
     Form1->OnClose = [this, bound](platform::TObject* sender, TCloseAction& action) {
@@ -89,6 +77,17 @@ struct TWindowHarness {
   void Tick(std::uint32_t reading) {
     Readings.push_back(reading);
     Form1->Timer1->OnTimer(Form1->Timer1);
+  }
+
+  // The window's fills as the presenter's calls: each fill is the brush
+  // colour it was made with, then the rectangle.
+  std::vector<TCanvasCall> Calls() const {
+    std::vector<TCanvasCall> calls;
+    for (const auto& fill : Fake.Fills) {
+      calls.push_back(BrushCall(fill.Color));
+      calls.push_back(FillCall(fill.Rect.Left, fill.Rect.Top, fill.Rect.Right, fill.Rect.Bottom));
+    }
+    return calls;
   }
 };
 
@@ -148,7 +147,7 @@ TEST(MainFormTest, ShowPreparesTheSceneThenReadsTheClockAndStartsTheTimer) {
   EXPECT_TRUE(h.Form1->Timer1->Enabled());
   EXPECT_TRUE(h.Form1->Timer1->Running());
   EXPECT_TRUE(h.Boxes.empty());
-  EXPECT_TRUE(h.Target.Calls.empty());
+  EXPECT_TRUE(h.Fake.Fills.empty());
   EXPECT_FALSE(h.Application->Terminated());
 }
 
@@ -242,7 +241,7 @@ class FrameStepTest : public ::testing::Test {
   }
 
   void Tick(std::uint32_t reading) {
-    Window.Target.Calls.clear();
+    Window.Fake.Fills.clear();
     Window.Tick(reading);
     ReferenceCanvas.Calls.clear();
     FrameTick(*Reference, ReferenceCanvas, reading);
@@ -251,7 +250,7 @@ class FrameStepTest : public ::testing::Test {
   void ExpectSameState() {
     const TScene& s = Window.Form1->Scene();
     const TScene& r = Reference->Scene;
-    EXPECT_EQ(Window.Target.Calls, ReferenceCanvas.Calls);
+    EXPECT_EQ(Window.Calls(), ReferenceCanvas.Calls);
     EXPECT_EQ(s.Phase, r.Phase);
     EXPECT_EQ(s.LastTime, r.LastTime);
     EXPECT_EQ(s.NowTime, r.NowTime);
@@ -282,13 +281,13 @@ TEST_F(FrameStepTest, EachTickIsTheSharedFrameStepWithTheClocksReading) {
 TEST_F(FrameStepTest, PaintMarksTheMirrorStaleAndTheNextFrameRepaintsAll) {
   Tick(ShowReading + 40);
   Tick(ShowReading + 40);
-  const std::size_t quietCalls = Window.Target.Calls.size();
+  const std::size_t quietCalls = Window.Calls().size();
 
-  Window.Target.Calls.clear();
+  Window.Fake.Fills.clear();
   const auto work = std::make_unique<TColorGrid>(Window.Form1->Scene().WorkGrid);
   Window.Form1->OnPaint(Window.Form1);
   MarkShownStale(*Reference);
-  EXPECT_TRUE(Window.Target.Calls.empty());
+  EXPECT_TRUE(Window.Fake.Fills.empty());
   for (int i = GridMin; i <= GridMax; ++i)
     for (int j = GridMin; j <= GridMax; ++j) ASSERT_EQ(Window.Form1->Scene().ShownGrid(i, j), StaleColor);
   EXPECT_EQ(std::memcmp(work.get(), &Window.Form1->Scene().WorkGrid, sizeof(TColorGrid)), 0);
@@ -296,14 +295,15 @@ TEST_F(FrameStepTest, PaintMarksTheMirrorStaleAndTheNextFrameRepaintsAll) {
   Tick(ShowReading + 40);
   ExpectSameState();
   // Every row is painted again: at least one run per row, first to last.
-  ASSERT_GE(Window.Target.Calls.size(), 2u * 401);
-  EXPECT_GT(Window.Target.Calls.size(), quietCalls);
-  EXPECT_EQ(Window.Target.Calls[1].Rect.Top, 0);
-  EXPECT_EQ(Window.Target.Calls.back().Rect.Top, 400);
+  const std::vector<TCanvasCall> calls = Window.Calls();
+  ASSERT_GE(calls.size(), 2u * 401);
+  EXPECT_GT(calls.size(), quietCalls);
+  EXPECT_EQ(calls[1].Rect.Top, 0);
+  EXPECT_EQ(calls.back().Rect.Top, 400);
 }
 
 TEST_F(FrameStepTest, ACanvasErrorLeavesTheTickForTheToolkitToReport) {
-  Window.Target.FailNext = true;
+  Window.System.FailAt = Window.System.Fills;
   Window.Readings.push_back(ShowReading + 20);
   EXPECT_THROW(Window.Form1->Timer1->OnTimer(Window.Form1->Timer1), platform::EOutOfResources);
   // The frame ended at the fill: the next one measures from the old reading.

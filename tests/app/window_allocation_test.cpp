@@ -14,12 +14,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "forwarding_backend.h"
 #include "main_form.h"
 #include "platform/application.h"
+#include "platform/sdl/sdl_backend.h"
 
 // AddressSanitizer brings its own allocator, which cannot be replaced; its
 // build runs this binary only to say so.
@@ -157,7 +160,6 @@ namespace selvane {
 namespace {
 
 using platform::TMessageBoxRequest;
-using platform::TSystemServices;
 
 #define SKIP_WITHOUT_COUNTING()                                                                  \
   if (!SELVANE_COUNTS_ALLOCATIONS)                                                               \
@@ -203,8 +205,8 @@ TEST(WindowAllocation, TheCountersSeeEveryAllocator) {
   EXPECT_EQ(mallocs, (std::vector<long>{0, 1, 1, 1, 1}));
 }
 
-// The program's own main window on the real toolkit, its system replaced by
-// a clock that a test drives.
+// The program's own main window on the real toolkit and the SDL backend, the
+// program's clock replaced by one that a test drives.
 struct TRunningWindow {
   std::uint32_t Reading = 500000;
   int Reads = 0;
@@ -212,20 +214,20 @@ struct TRunningWindow {
   // Called at every clock reading, with its number: 1 is the show, n + 1
   // starts the n-th frame.
   std::function<std::uint32_t(int reads)> StepAt;
+  std::unique_ptr<platform::TBackend> Sdl = platform::sdl::MakeSdlBackend();
+  platform::testing::TForwardingBackend System{*Sdl};
 
-  TSystemServices Services() {
-    TSystemServices services;
-    services.timeBeginPeriod = [](std::uint32_t) { return 0u; };
-    services.timeGetTime = [this] {
+  TRunningWindow() {
+    System.RequestResolution = [](std::uint32_t) { return 0u; };
+    System.Clock = [this] {
       ++Reads;
       Reading += StepAt(Reads);
       return Reading;
     };
-    services.ShowMessageBox = [this](const TMessageBoxRequest& box) {
+    System.MessageBox = [this](const TMessageBoxRequest& box) {
       Boxes.push_back(box);
       return 0;
     };
-    return services;
   }
 };
 
@@ -260,7 +262,7 @@ TEST(WindowAllocation, FramesRepaintsAndKeysThroughTheEventLoopAllocateNothing) 
   constexpr int WarmFrames = 200;
   constexpr int CountedFrames = 3000;
   TRunningWindow system;
-  platform::TApplication Application(system.Services());
+  platform::TApplication Application(system.System);
   Application.Initialize();
   Application.Title = "Selvane";
   TForm1* Form1 = Application.CreateForm<TForm1>();
@@ -276,7 +278,7 @@ TEST(WindowAllocation, FramesRepaintsAndKeysThroughTheEventLoopAllocateNothing) 
   system.StepAt = [&](int reads) -> std::uint32_t {
     if (reads == 1) return 0;  // the show
     const int frame = reads - 1;
-    const std::uint32_t window = Form1->WindowId();
+    const platform::TWindowHandle window = Form1->Handle();
     // A repaint and a key now and then: the next frame repaints the whole
     // window, and the key does nothing.
     if (frame % 500 == 50) PushToWindow(window, Exposure());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -82,6 +83,22 @@ class WindowTest : public ::testing::Test {
 
   std::string Stderr() const { return Session->ReadFile("selvane.err"); }
 
+  // The widths of the frame the window manager put around the window.
+  struct TFrame {
+    int Left = 0, Right = 0, Top = 0, Bottom = 0;
+  };
+  std::optional<TFrame> FrameExtents() const {
+    const TRun run = Session->Run({"xprop", "-id", std::to_string(Window), "_NET_FRAME_EXTENTS"});
+    TFrame frame;
+    const std::size_t at = run.Out.find(" = ");
+    if (run.Code != 0 || at == std::string::npos ||
+        std::sscanf(run.Out.c_str() + at, " = %d, %d, %d, %d", &frame.Left, &frame.Right, &frame.Top,
+                    &frame.Bottom) != 4) {
+      return std::nullopt;
+    }
+    return frame;
+  }
+
   bool WithWindowManager = true;
   std::unique_ptr<TXSession> Session;
   TProcess App;
@@ -98,16 +115,23 @@ TEST_F(WindowTest, IsAFixedDialogTitledSelvaneCentredWithA400By400ClientArea) {
   const TRun list = Session->Run({"wmctrl", "-l"});
   EXPECT_NE(list.Out.find(" Selvane\n"), std::string::npos) << list.Out;
 
-  // Centred on the screen once the window manager has placed it; the
-  // frame's title bar may push it down a little.
+  // Centred on the screen as the user sees it, frame and title bar
+  // included, once the window manager has placed it.
+  const std::optional<TFrame> frame = FrameExtents();
+  ASSERT_TRUE(frame) << "the window manager put no frame around the window";
+  EXPECT_GT(frame->Top, 0);
   TXSession::TGeometry g;
   const bool centred = WaitUntil(
       [&] {
         g = Session->Geometry(Window);
-        return std::abs(g.X + 200 - ScreenWidth / 2) <= 10 && std::abs(g.Y + 200 - ScreenHeight / 2) <= 30;
+        const int width = frame->Left + g.Width + frame->Right;
+        const int height = frame->Top + g.Height + frame->Bottom;
+        return std::abs(2 * (g.X - frame->Left) + width - ScreenWidth) <= 2 &&
+               std::abs(2 * (g.Y - frame->Top) + height - ScreenHeight) <= 2;
       },
       5s);
-  EXPECT_TRUE(centred) << "client area at " << g.X << "," << g.Y;
+  EXPECT_TRUE(centred) << "client area at " << g.X << "," << g.Y << " in a frame of " << frame->Left << ", "
+                       << frame->Right << ", " << frame->Top << ", " << frame->Bottom;
   EXPECT_EQ(g.Width, 400);
   EXPECT_EQ(g.Height, 400);
 
@@ -124,6 +148,13 @@ TEST_F(WindowTest, IsAFixedDialogTitledSelvaneCentredWithA400By400ClientArea) {
   EXPECT_EQ(after.Width, 400);
   EXPECT_EQ(after.Height, 400);
   EXPECT_TRUE(App.Running());
+}
+
+TEST_F(WindowTest, WithoutAWindowManagerTheClientAreaIsCentred) {
+  ASSERT_NO_FATAL_FAILURE(Launch(false));
+  const auto g = Session->Geometry(Window);
+  EXPECT_LE(std::abs(2 * g.X + g.Width - ScreenWidth), 1) << "client area at " << g.X << "," << g.Y;
+  EXPECT_LE(std::abs(2 * g.Y + g.Height - ScreenHeight), 1) << "client area at " << g.X << "," << g.Y;
 }
 
 TEST_F(WindowTest, ShowsTheCoreAtTheCentreAndAMovingStarField) {

@@ -1,22 +1,18 @@
-// The event loop's dispatch under SDL's dummy video driver, with events
-// pushed into SDL's queue as the display would deliver them.
-#include <chrono>
+// The event loop's dispatch on the fake backend: events queued as a window
+// system would deliver them, time moved on by the loop's own waiting and by
+// handlers that stand for slow work.
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/errors.h"
 #include "platform/keys.h"
-#include "sdl_dummy.h"
+#include "toolkit_fixture.h"
 
 namespace selvane::platform::testing {
 namespace {
 
-using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
-
-using DispatchTest = DummyVideoTest;
+using DispatchTest = ToolkitTest;
 
 TEST_F(DispatchTest, ShowRaisesOnShowWhileHiddenThenShowsTheWindow) {
   ArmWatchdog();
@@ -24,11 +20,11 @@ TEST_F(DispatchTest, ShowRaisesOnShowWhileHiddenThenShowsTheWindow) {
   bool shownAfterwards = false;
   Form->OnShow = [&](TObject* sender) {
     EXPECT_EQ(sender, Form);
-    hiddenDuringShow = (SDL_GetWindowFlags(Window()) & SDL_WINDOW_HIDDEN) != 0;
-    PushKey(SDLK_a);
+    hiddenDuringShow = !Window().Visible && !Form->Visible();
+    PushKey('A');
   };
   Form->OnKeyDown = [&](TObject*, std::uint16_t&, TShiftState) {
-    shownAfterwards = (SDL_GetWindowFlags(Window()) & SDL_WINDOW_SHOWN) != 0 && Form->Visible();
+    shownAfterwards = Window().Visible && Form->Visible();
     Form->Close();
   };
   Application->Run();
@@ -48,12 +44,12 @@ TEST_F(DispatchTest, PendingInputGoesFirstAndOnlyOneTimerEventFollows) {
   };
   Form->OnShow = [&](TObject*) {
     timer.SetEnabled(true);
-    for (int i = 0; i < 10; ++i) PushKey(SDLK_SPACE);
+    for (int i = 0; i < 10; ++i) PushKey(vkSpace);
   };
   // Ten keys take 50 ms, fifty periods of the timer: it is still due once.
   Form->OnKeyDown = [&](TObject*, std::uint16_t&, TShiftState) {
     order += 'K';
-    std::this_thread::sleep_for(5ms);
+    Backend.Clock += 5;
   };
   Application->Run();
   EXPECT_EQ(order, "KKKKKKKKKKT");
@@ -62,23 +58,24 @@ TEST_F(DispatchTest, PendingInputGoesFirstAndOnlyOneTimerEventFollows) {
 TEST_F(DispatchTest, ALateTimerFiresOnceThenKeepsItsPeriod) {
   ArmWatchdog();
   TTimer timer(*Form);
-  std::vector<Clock::time_point> ticks;
+  std::vector<std::uint32_t> ticks;
   timer.SetInterval(30);
   timer.OnTimer = [&](TObject*) {
-    ticks.push_back(Clock::now());
+    ticks.push_back(Backend.Clock);
     // The first tick overruns seven periods.
-    if (ticks.size() == 1) std::this_thread::sleep_for(210ms);
+    if (ticks.size() == 1) Backend.Clock += 210;
     if (ticks.size() == 6) Form->Close();
   };
   Form->OnShow = [&](TObject*) { timer.SetEnabled(true); };
+  const std::uint32_t start = Backend.Clock;
   Application->Run();
-  ASSERT_EQ(ticks.size(), 6u);
-  // Queued timer events would come back to back after the long tick; a
+  // Queued timer events would come back to back after the long tick; the
   // single pending one comes at once and the period counts on from there.
-  EXPECT_GE(ticks[1] - ticks[0], 210ms);
-  for (std::size_t i = 2; i < ticks.size(); ++i) {
-    EXPECT_GE(ticks[i] - ticks[i - 1], 25ms) << "tick " << i;
-  }
+  ASSERT_EQ(ticks.size(), 6u);
+  EXPECT_EQ(ticks[0] - start, 30u);
+  const std::vector<std::uint32_t> gaps = {ticks[1] - ticks[0], ticks[2] - ticks[1], ticks[3] - ticks[2],
+                                           ticks[4] - ticks[3], ticks[5] - ticks[4]};
+  EXPECT_EQ(gaps, (std::vector<std::uint32_t>{210, 30, 30, 30, 30}));
 }
 
 TEST_F(DispatchTest, ErrorsInHandlersAreReportedAndTheLoopGoesOn) {
@@ -91,13 +88,13 @@ TEST_F(DispatchTest, ErrorsInHandlersAreReportedAndTheLoopGoesOn) {
     ++ticks;
     if (ticks == 1) throw EOutOfResources("描画できません");
     if (ticks == 2) throw std::runtime_error("plain failure.");
-    if (ticks == 3) PushKey(SDLK_b);
+    if (ticks == 3) PushKey('B');
   };
   bool keySeen = false;
   Form->OnKeyDown = [&](TObject*, std::uint16_t&, TShiftState) {
     if (!keySeen) {
       keySeen = true;
-      PushKey(SDLK_c);
+      PushKey('C');
       throw EToolkitError("key failed");
     }
     Form->Close();
@@ -106,13 +103,13 @@ TEST_F(DispatchTest, ErrorsInHandlersAreReportedAndTheLoopGoesOn) {
   Application->Run();
 
   EXPECT_GE(ticks, 3);
-  ASSERT_EQ(System.Boxes.size(), 3u);
+  ASSERT_EQ(Backend.Boxes.size(), 3u);
   const std::vector<std::string> texts = {"描画できません.", "plain failure.", "key failed."};
   for (std::size_t i = 0; i < texts.size(); ++i) {
-    EXPECT_EQ(System.Boxes[i].Caption, "Selvane");
-    EXPECT_EQ(System.Boxes[i].Text, texts[i]);
-    EXPECT_EQ(System.Boxes[i].Type, mtError);
-    EXPECT_EQ(System.Boxes[i].Buttons, std::vector<std::string>{"OK"});
+    EXPECT_EQ(Backend.Boxes[i].Caption, "Selvane");
+    EXPECT_EQ(Backend.Boxes[i].Text, texts[i]);
+    EXPECT_EQ(Backend.Boxes[i].Type, mtError);
+    EXPECT_EQ(Backend.Boxes[i].Buttons, std::vector<std::string>{"OK"});
   }
   EXPECT_TRUE(timer.Enabled());
 }
@@ -121,16 +118,16 @@ TEST_F(DispatchTest, AnErrorInTheShowEventIsReportedAndTheWindowShowsAsUsual) {
   ArmWatchdog();
   bool shown = false;
   Form->OnShow = [&](TObject*) {
-    PushKey(SDLK_ESCAPE);
+    PushKey(vkEscape);
     throw EOutOfResources(std::string(TimerUnavailableMessage));
   };
   Form->OnKeyDown = [&](TObject*, std::uint16_t&, TShiftState) {
-    shown = Form->Visible();
+    shown = Form->Visible() && Window().Visible;
     Form->Close();
   };
   Application->Run();
-  ASSERT_EQ(System.Boxes.size(), 1u);
-  EXPECT_EQ(System.Boxes[0].Text, "タイマーを取得できません.");
+  ASSERT_EQ(Backend.Boxes.size(), 1u);
+  EXPECT_EQ(Backend.Boxes[0].Text, "タイマーを取得できません.");
   EXPECT_TRUE(shown);
 }
 
@@ -138,35 +135,102 @@ TEST_F(DispatchTest, ExposureClearsToTheFormColourBeforeThePaintEvent) {
   ArmWatchdog();
   Form->Color = 0x00302010;
   TColor atPaint[2] = {-1, -1};
+  int flushesAtPaint = -1;
   int paints = 0;
   Form->OnShow = [&](TObject*) {
     Form->Canvas.Brush.Color = clWhite;
     Form->Canvas.FillRect(TRect{0, 0, 400, 400});
-    PushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
+    PushWindowEvent(TEventKind::Exposure);
   };
   Form->OnPaint = [&](TObject* sender) {
     EXPECT_EQ(sender, Form);
     atPaint[0] = PixelAt(0, 0);
     atPaint[1] = PixelAt(399, 399);
+    flushesAtPaint = Window().Flushes;
     if (++paints == 1) Form->Close();
   };
   Application->Run();
   EXPECT_EQ(paints, 1);
   EXPECT_EQ(atPaint[0], 0x00302010);
   EXPECT_EQ(atPaint[1], 0x00302010);
+  // The cleared window is on the screen before the handler runs: one flush
+  // after the show event, one after the clearing.
+  EXPECT_EQ(flushesAtPaint, 2);
 }
 
-// Every way of closing ends the loop after exactly one close event, and
-// nothing queued behind the close is handed out.
+TEST_F(DispatchTest, ALostSurfaceIsPaintedAgainAsAfterAnExposure) {
+  ArmWatchdog();
+  TTimer timer(*Form);
+  timer.SetInterval(1);
+  int ticks = 0, paints = 0;
+  timer.OnTimer = [&](TObject*) {
+    Form->Canvas.Brush.Color = clWhite;
+    Form->Canvas.FillRect(TRect{0, 0, 10, 10});
+    // What this tick drew does not reach the screen.
+    if (++ticks == 1) Backend.LoseSurfaceAtNextFlush = true;
+    if (ticks == 2) Form->Close();
+  };
+  Form->OnPaint = [&](TObject*) {
+    ++paints;
+    EXPECT_EQ(PixelAt(5, 5), clBlack) << "the window is cleared before the paint event";
+  };
+  Form->OnShow = [&](TObject*) { timer.SetEnabled(true); };
+  Application->Run();
+  EXPECT_EQ(ticks, 2);
+  EXPECT_EQ(paints, 1);
+  EXPECT_TRUE(Backend.Boxes.empty());
+}
+
+TEST_F(DispatchTest, WhileAModalBoxIsUpTimersAndPaintsGoOnAndInputIsPassedOver) {
+  TTimer timer(*Form);
+  timer.SetInterval(1);
+  int ticks = 0, paints = 0, keys = 0, closes = 0;
+  timer.OnTimer = [&](TObject*) { ++ticks; };
+  Form->OnPaint = [&](TObject*) { ++paints; };
+  Form->OnKeyDown = [&](TObject*, std::uint16_t&, TShiftState) { ++keys; };
+  Form->OnClose = [&](TObject*, TCloseAction&) { ++closes; };
+  Form->CreateHandle();
+  timer.SetEnabled(true);
+
+  // As a system's modal loop inside its message box hands out the events of
+  // the windows behind the box.
+  std::uint16_t keyLeft = 0xFFFF;
+  Backend.WhileBoxShown = [&] {
+    TEvent tick{.Kind = TEventKind::Timer, .Timer = timer.Id()};
+    TEvent expose{.Kind = TEventKind::Exposure, .Window = Form->Handle()};
+    TEvent key{.Kind = TEventKind::KeyDown, .Window = Form->Handle(), .Key = vkF4, .Shift = {false, true, false}};
+    TEvent close{.Kind = TEventKind::CloseRequest, .Window = Form->Handle()};
+    EXPECT_TRUE(Backend.HandNow(tick));
+    EXPECT_TRUE(Backend.HandNow(expose));
+    EXPECT_TRUE(Backend.HandNow(key));
+    keyLeft = key.Key;
+    EXPECT_TRUE(Backend.HandNow(close));
+  };
+  EXPECT_EQ(Application->MessageDlg("本文", mtError, mbOK, 0), mrOk);
+  EXPECT_EQ(ticks, 1);
+  EXPECT_EQ(paints, 1);
+  EXPECT_EQ(keys, 0);
+  // Not handed on for the system's own handling either.
+  EXPECT_EQ(keyLeft, 0);
+  EXPECT_EQ(closes, 0);
+  EXPECT_FALSE(Application->Terminated());
+
+  // Once the box is gone, input reaches the window again.
+  TEvent key{.Kind = TEventKind::KeyDown, .Window = Form->Handle(), .Key = 'A'};
+  Backend.HandNow(key);
+  EXPECT_EQ(keys, 1);
+}
+
+// Every way the window system asks for the end ends the loop after exactly
+// one close event, and nothing queued behind the close is handed out.
 struct TCloseCase {
   const char* Name;
-  void (*Push)(const DummyVideoTest&);
-  int KeysBeforeClose;
+  std::vector<TEventKind> Events;
 };
 
 void PrintTo(const TCloseCase& c, std::ostream* out) { *out << c.Name; }
 
-class CloseTest : public DummyVideoTest, public ::testing::WithParamInterface<TCloseCase> {};
+class CloseTest : public ToolkitTest, public ::testing::WithParamInterface<TCloseCase> {};
 
 TEST_P(CloseTest, EndsTheLoopWithOneCloseEvent) {
   ArmWatchdog();
@@ -179,82 +243,73 @@ TEST_P(CloseTest, EndsTheLoopWithOneCloseEvent) {
   };
   Form->OnKeyDown = [&](TObject*, std::uint16_t&, TShiftState) { ++keys; };
   Form->OnShow = [&](TObject*) {
-    GetParam().Push(*this);
-    PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
-    PushKey(SDLK_x);
-    PushQuit();
+    for (TEventKind kind : GetParam().Events) PushWindowEvent(kind);
+    PushWindowEvent(TEventKind::CloseRequest);
+    PushKey('X');
+    Backend.PushQuit();
   };
   Application->Run();
   EXPECT_TRUE(Application->Terminated());
   EXPECT_EQ(closes, 1);
-  EXPECT_EQ(keys, GetParam().KeysBeforeClose);
+  EXPECT_EQ(keys, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, CloseTest,
                          ::testing::Values(
                              // The close box (and a window manager's Alt+F4),
-                             // followed by SDL's quit for the last window.
-                             TCloseCase{"CloseBox",
-                                        [](const DummyVideoTest& t) {
-                                          t.PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
-                                          t.PushQuit();
-                                        },
-                                        0},
+                             // followed by the system's quit for the last window.
+                             TCloseCase{"CloseBox", {TEventKind::CloseRequest, TEventKind::Quit}},
                              // SIGINT and SIGTERM arrive as a quit alone.
-                             TCloseCase{"Signal", [](const DummyVideoTest&) { DummyVideoTest::PushQuit(); }, 0},
-                             // Alt+F4 as keys, with no window manager to take it.
-                             TCloseCase{"AltF4", [](const DummyVideoTest& t) { t.PushKey(SDLK_F4, KMOD_LALT); }, 1},
-                             TCloseCase{"RightAltF4",
-                                        [](const DummyVideoTest& t) { t.PushKey(SDLK_F4, KMOD_RALT | KMOD_NUM); }, 1}),
+                             TCloseCase{"Signal", {TEventKind::Quit}}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-TEST_F(DispatchTest, KeysCarryVirtualCodesAndTheModifiersOfTheirEvent) {
-  ArmWatchdog();
+TEST_F(DispatchTest, KeysReachTheirWindowWithTheirModifiersAndWhatTheHandlerLeftGoesBack) {
   struct TSeen {
     std::uint16_t Key;
     TShiftState Shift;
   };
   std::vector<TSeen> seen;
-  int closes = 0;
-  Form->OnClose = [&](TObject*, TCloseAction&) { ++closes; };
-  Form->OnKeyDown = [&](TObject*, std::uint16_t& key, TShiftState shift) {
+  Form->OnKeyDown = [&](TObject* sender, std::uint16_t& key, TShiftState shift) {
+    EXPECT_EQ(sender, Form);
     seen.push_back({key, shift});
-    if (seen.size() == 6) Form->Close();
+    if (key == 'Z') key = 0;            // the handler takes the key for itself
+    if (key == 'Q') key = vkEscape;     // or hands on another
+    if (key == 'E') throw EToolkitError("key failed");
   };
-  Form->OnShow = [&](TObject*) {
-    PushKey(SDLK_ESCAPE, KMOD_LSHIFT);
-    PushKey(SDLK_a, KMOD_RCTRL);
-    PushKey(SDLK_RETURN);
-    PushKey(SDLK_F4);            // F4 alone closes nothing
-    PushKey(SDLK_x, KMOD_LALT);  // nor does Alt with another key
-    PushKey(SDLK_UNKNOWN);       // no virtual key: not handed out
-    PushKey(SDLK_SPACE, KMOD_SHIFT | KMOD_ALT | KMOD_CTRL);
+  Form->CreateHandle();
+  struct TCase {
+    std::uint16_t Key;
+    TShiftState Shift;
+    TWindowHandle Window;
+    bool Seen;
+    std::uint16_t Left;
   };
-  Application->Run();
-  ASSERT_EQ(seen.size(), 6u);
-  EXPECT_EQ(seen[0].Key, 27);
-  EXPECT_EQ(seen[0].Shift, (TShiftState{true, false, false}));
-  EXPECT_EQ(seen[1].Key, 'A');
-  EXPECT_EQ(seen[1].Shift, (TShiftState{false, false, true}));
-  EXPECT_EQ(seen[2].Key, 13);
-  EXPECT_EQ(seen[3].Key, 115);
-  EXPECT_EQ(seen[4].Key, 'X');
-  EXPECT_EQ(seen[4].Shift, (TShiftState{false, true, false}));
-  EXPECT_EQ(seen[5].Key, 32);
-  EXPECT_EQ(seen[5].Shift, (TShiftState{true, true, true}));
-  EXPECT_EQ(closes, 1);
-}
-
-TEST(KeyMapTest, OnlyTheEscapeKeyGivesTwentySeven) {
-  auto check = [](SDL_Keycode key) {
-    if (key == SDLK_ESCAPE) {
-      EXPECT_EQ(VirtualKeyOf(key), 27);
-    } else {
-      EXPECT_NE(VirtualKeyOf(key), 27) << "key code " << key;
+  const TWindowHandle mine = Form->Handle();
+  const TCase cases[] = {
+      {vkEscape, {true, false, false}, mine, true, vkEscape},
+      {'A', {false, false, true}, mine, true, 'A'},
+      {vkF4, {false, true, false}, mine, true, vkF4},
+      {vkSpace, {true, true, true}, mine, true, vkSpace},
+      {'Z', {}, mine, true, 0},
+      {'Q', {}, mine, true, vkEscape},
+      // A failed handler leaves nothing for the system.
+      {'E', {}, mine, true, 0},
+      // A window the application does not know.
+      {'A', {}, mine + 100, false, 0},
+  };
+  for (const TCase& c : cases) {
+    seen.clear();
+    TEvent event{.Kind = TEventKind::KeyDown, .Window = c.Window, .Key = c.Key, .Shift = c.Shift};
+    EXPECT_TRUE(Backend.HandNow(event));
+    ASSERT_EQ(seen.size(), c.Seen ? 1u : 0u) << c.Key;
+    if (c.Seen) {
+      EXPECT_EQ(seen[0].Key, c.Key);
+      EXPECT_EQ(seen[0].Shift, c.Shift);
     }
-  };
-  for (SDL_Keycode key = 0; key < 0x10000; ++key) check(key);
-  for (int scancode = 0; scancode < SDL_NUM_SCANCODES; ++scancode) check(SDL_SCANCODE_TO_KEYCODE(scancode));
+    EXPECT_EQ(event.Key, c.Left) << c.Key;
+  }
+  ASSERT_EQ(Backend.Boxes.size(), 1u);
+  EXPECT_EQ(Backend.Boxes[0].Text, "key failed.");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// The toolkit's parts outside the loop: the canvas on a real surface, the
-// timer table, the form description's binding, the error report's text and
-// the message dialog.
+// The toolkit's parts outside the loop, on the fake backend: the canvas as
+// the presenter's two-operation canvas, the window a form makes, the timers
+// and their scheduler, the form description's binding, the error report's
+// text and the message dialog.
 #include <memory>
 #include <optional>
 #include <span>
@@ -8,63 +9,74 @@
 #include <vector>
 
 #include "platform/errors.h"
-#include "sdl_dummy.h"
+#include "platform/timer_scheduler.h"
+#include "toolkit_fixture.h"
 
 namespace selvane::platform::testing {
 namespace {
 
-using CanvasTest = DummyVideoTest;
+using CanvasTest = ToolkitTest;
 
-TEST_F(CanvasTest, FillsTakeTheBrushColourOnExactlyTheirPixels) {
+TEST_F(CanvasTest, ThePresentersCallsFillTheFormsWindowWithTheBrushColour) {
   Form->CreateHandle();
-  Form->Canvas.Brush.Color = clBlack;
-  Form->Canvas.FillRect(TRect{0, 0, 400, 400});
-  // 0x00BBGGRR: red in the lowest byte.
-  Form->Canvas.Brush.Color = 0x00E0FFFF;
-  Form->Canvas.FillRect(TRect{10, 20, 13, 21});
-  EXPECT_TRUE(Form->FlushDrawing());
-
-  EXPECT_EQ(PixelAt(10, 20), 0x00E0FFFF);
-  EXPECT_EQ(PixelAt(12, 20), 0x00E0FFFF);
-  // Right and Bottom are exclusive.
-  EXPECT_EQ(PixelAt(13, 20), clBlack);
-  EXPECT_EQ(PixelAt(10, 21), clBlack);
-  EXPECT_EQ(PixelAt(9, 20), clBlack);
-  EXPECT_EQ(PixelAt(10, 19), clBlack);
-
+  // As the presenter sees the form's canvas.
+  TPaintCanvas& canvas = Form->Canvas;
+  canvas.SetBrushColor(0x00E0FFFF);
+  EXPECT_EQ(Form->Canvas.Brush.Color, 0x00E0FFFF);
+  canvas.FillRect(TRect{10, 20, 13, 21});
   Form->Canvas.Brush.Color = 0x000000FF;
-  Form->Canvas.FillRect(TRect{0, 399, 401, 400});
-  EXPECT_EQ(PixelAt(0, 399), 0x000000FF);
-  EXPECT_EQ(PixelAt(399, 399), 0x000000FF);
+  canvas.FillRect(TRect{0, 399, 401, 400});
+  ASSERT_EQ(Backend.Fills.size(), 2u);
+  EXPECT_EQ(Backend.Fills[0].Window, Form->Handle());
+  EXPECT_EQ(Backend.Fills[0].Rect, (TRect{10, 20, 13, 21}));
+  EXPECT_EQ(Backend.Fills[0].Color, 0x00E0FFFF);
+  EXPECT_EQ(Backend.Fills[1].Rect, (TRect{0, 399, 401, 400}));
+  EXPECT_EQ(Backend.Fills[1].Color, 0x000000FF);
 }
 
-TEST_F(CanvasTest, FillsOutsideTheClientAreaAreLeftOutWithoutError) {
-  Form->CreateHandle();
-  Form->Canvas.Brush.Color = clWhite;
-  EXPECT_NO_THROW(Form->Canvas.FillRect(TRect{400, 0, 401, 1}));
-  EXPECT_NO_THROW(Form->Canvas.FillRect(TRect{0, 400, 401, 401}));
-  EXPECT_NO_THROW(Form->Canvas.FillRect(TRect{-5, -5, 0, 0}));
-  EXPECT_TRUE(Form->FlushDrawing());
-  EXPECT_EQ(PixelAt(399, 0), clBlack);
-  EXPECT_EQ(PixelAt(0, 399), clBlack);
-}
-
-TEST(CanvasWithoutSurfaceTest, FillingRaisesTheToolkitError) {
+TEST(CanvasWithoutWindowTest, FillingRaisesTheToolkitError) {
   TCanvas canvas;
   EXPECT_THROW(canvas.FillRect(TRect{0, 0, 1, 1}), EToolkitError);
 }
 
-// A form whose timers run without any display.
+TEST_F(CanvasTest, TheFormsWindowIsMadeHiddenFromItsProperties) {
+  struct TCase {
+    TFormBorderStyle Border;
+    TPosition Position;
+  };
+  for (const TCase& c : {TCase{bsDialog, poScreenCenter}, TCase{bsSizeable, poDesigned}}) {
+    TForm& form = *Application->CreateForm<TForm>();
+    form.Caption = "Selvane";
+    form.ClientWidth = 400;
+    form.ClientHeight = 300;
+    form.Left = 199;
+    form.Top = 157;
+    form.BorderStyle = c.Border;
+    form.Position = c.Position;
+    form.CreateHandle();
+    const TFakeBackend::TWindow& window = Backend.Window(form.Handle());
+    EXPECT_EQ(window.Caption, "Selvane");
+    EXPECT_EQ(window.Params.ClientWidth, 400);
+    EXPECT_EQ(window.Params.ClientHeight, 300);
+    EXPECT_EQ(window.Params.Dialog, c.Border == bsDialog);
+    EXPECT_EQ(window.Params.Centred, c.Position == poScreenCenter);
+    EXPECT_EQ(window.Params.Left, 199);
+    EXPECT_EQ(window.Params.Top, 157);
+    EXPECT_FALSE(window.Visible);
+  }
+}
+
+// A form whose timers run without any window.
 struct TTimerHost {
-  TFakeSystem System;
-  TApplication Application{System.Services()};
+  TFakeBackend Backend;
+  TApplication Application{Backend};
   TForm Form{Application};
 };
 
 TEST(TimerTest, TheTimerTableIsFiniteAndRefusesWithTheTimerError) {
   TTimerHost host;
   std::vector<std::unique_ptr<TTimer>> timers;
-  for (std::size_t i = 0; i < TApplication::TimerCapacity; ++i) {
+  for (std::size_t i = 0; i < TTimerScheduler::Capacity; ++i) {
     timers.push_back(std::make_unique<TTimer>(host.Form));
     timers.back()->SetEnabled(false);
     timers.back()->SetInterval(1);
@@ -90,6 +102,20 @@ TEST(TimerTest, TheTimerTableIsFiniteAndRefusesWithTheTimerError) {
   TTimer another(host.Form);
   EXPECT_NO_THROW(another.SetInterval(5));
   EXPECT_TRUE(another.Running());
+}
+
+TEST(TimerTest, ATimerOfAFormMadeWithoutCreateFormStillTicks) {
+  TTimerHost host;
+  TTimer timer(host.Form);
+  int ticks = 0;
+  timer.OnTimer = [&](TObject* sender) {
+    EXPECT_EQ(sender, &timer);
+    ++ticks;
+  };
+  timer.SetInterval(5);
+  host.Application.HandleMessages();
+  EXPECT_EQ(ticks, 1);
+  EXPECT_EQ(host.Backend.Clock, 1005u);
 }
 
 TEST(TimerTest, RunsOnlyWhileEnabledWithANonZeroInterval) {
@@ -155,8 +181,8 @@ const TFormDescription& TProbeForm::Description() { return ProbeDescription; }
 std::span<const TPublished<TProbeForm>> TProbeForm::PublishedMembers() { return ProbePublished; }
 
 TEST(DescriptionTest, PropertiesComponentsAndHandlersComeFromTheDescription) {
-  TFakeSystem system;
-  TApplication application(system.Services());
+  TFakeBackend backend;
+  TApplication application(backend);
   TProbeForm* form = application.CreateForm<TProbeForm>();
   EXPECT_EQ(application.MainForm(), form);
   EXPECT_EQ(form->Caption, "Probe caption");
@@ -195,8 +221,8 @@ class TMisnamedForm : public TForm {
 };
 
 TEST(DescriptionTest, AHandlerNameThatIsNotPublishedIsAnError) {
-  TFakeSystem system;
-  TApplication application(system.Services());
+  TFakeBackend backend;
+  TApplication application(backend);
   EXPECT_THROW(application.CreateForm<TMisnamedForm>(), EToolkitError);
 }
 
@@ -220,8 +246,8 @@ TEST(ErrorReportTest, AFullStopIsAppendedUnlessTheTextEndsAtOrBeforeIt) {
 }
 
 TEST(ErrorReportTest, TheReportIsAnErrorBoxCaptionedWithTheTitle) {
-  TFakeSystem system;
-  TApplication application(system.Services());
+  TFakeBackend system;
+  TApplication application(system);
   application.Title = "Selvane";
   try {
     throw EOutOfResources("描画できません");
@@ -236,8 +262,8 @@ TEST(ErrorReportTest, TheReportIsAnErrorBoxCaptionedWithTheTitle) {
 }
 
 TEST(MessageDialogTest, AnErrorDialogHasItsKindsCaptionAndTheButtonsAsked) {
-  TFakeSystem system;
-  TApplication application(system.Services());
+  TFakeBackend system;
+  TApplication application(system);
   application.Title = "Selvane";
   EXPECT_EQ(application.MessageDlg("本文", mtError, mbOK, 0), mrOk);
   system.BoxAnswer = -1;  // closed without a button
@@ -249,14 +275,42 @@ TEST(MessageDialogTest, AnErrorDialogHasItsKindsCaptionAndTheButtonsAsked) {
   EXPECT_EQ(system.Boxes[0].Buttons, std::vector<std::string>{"OK"});
 }
 
-TEST(ClockTest, TheRealClockIsMillisecondsAndTheResolutionRequestSucceeds) {
-  EXPECT_EQ(timeBeginPeriod(1), 0u);
-  const std::uint32_t before = timeGetTime();
-  SDL_Delay(20);
-  const std::uint32_t after = timeGetTime();
-  // Unsigned difference: right across the 32-bit wrap too.
-  EXPECT_GE(after - before, 20u);
-  EXPECT_LT(after - before, 5000u);
+TEST(TimerSchedulerTest, TheDueTimeCountsAcrossTheClocksWrap) {
+  TTimerScheduler scheduler;
+  const std::uint32_t start = 0xFFFFFFF0u;  // 16 ms before the wrap
+  ASSERT_TRUE(scheduler.Start(7, 40, start));
+  EXPECT_EQ(scheduler.MillisecondsToNext(start), 40);
+  EXPECT_EQ(scheduler.MillisecondsToNext(start + 16), 24);  // reads 0
+  EXPECT_EQ(scheduler.TakeDue(start + 39), 0u);
+  EXPECT_EQ(scheduler.TakeDue(start + 40), 7u);
+  EXPECT_EQ(scheduler.MillisecondsToNext(start + 40), 40);
+  // Late by far more than a period: due once, then a period from now.
+  EXPECT_EQ(scheduler.TakeDue(start + 500), 7u);
+  EXPECT_EQ(scheduler.TakeDue(start + 500), 0u);
+  EXPECT_EQ(scheduler.MillisecondsToNext(start + 500), 40);
+}
+
+TEST(TimerSchedulerTest, TheTimerDueLongestGoesFirstAndARestartCountsFromNow) {
+  TTimerScheduler scheduler;
+  EXPECT_EQ(scheduler.MillisecondsToNext(100), -1);
+  ASSERT_TRUE(scheduler.Start(1, 50, 100));  // due at 150
+  ASSERT_TRUE(scheduler.Start(2, 20, 100));  // due at 120
+  ASSERT_TRUE(scheduler.Start(3, 10, 135));  // due at 145
+  EXPECT_EQ(scheduler.MillisecondsToNext(100), 20);
+  EXPECT_EQ(scheduler.MillisecondsToNext(130), 0);
+  EXPECT_EQ(scheduler.TakeDue(160), 2u);
+  EXPECT_EQ(scheduler.TakeDue(160), 3u);
+  EXPECT_EQ(scheduler.TakeDue(160), 1u);
+  EXPECT_EQ(scheduler.TakeDue(160), 0u);
+  // A new interval restarts the period; a stopped timer is never due.
+  ASSERT_TRUE(scheduler.Start(1, 5, 161));
+  scheduler.Stop(2);
+  scheduler.Stop(3);
+  EXPECT_EQ(scheduler.MillisecondsToNext(161), 5);
+  EXPECT_EQ(scheduler.TakeDue(166), 1u);
+  scheduler.Stop(1);
+  EXPECT_EQ(scheduler.MillisecondsToNext(1000), -1);
+  EXPECT_EQ(scheduler.TakeDue(100000), 0u);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "platform/application.h"
 #include "platform/form.h"
+#include "platform/sdl/sdl_backend.h"
 #include "x_session.h"
 
 namespace selvane::platform {
@@ -21,7 +22,8 @@ namespace {
   // As a program starts: the X session of the test has passed over refusals
   // of its own requests, and the child process inherits that.
   XSetErrorHandler(nullptr);
-  TApplication application{TSystemServices{}};
+  const auto backend = sdl::MakeSdlBackend();
+  TApplication application{*backend};
   application.Initialize();
   TForm* form = application.CreateForm<TForm>();
   form->Show();

@@ -1,9 +1,11 @@
 // SDL key codes to virtual-key codes.
-#include "keys.h"
+#include "sdl_keys.h"
 
 #include <SDL.h>
 
-namespace selvane::platform {
+#include "platform/keys.h"
+
+namespace selvane::platform::sdl {
 
 std::uint16_t VirtualKeyOf(std::int32_t sdlKeycode) {
   const SDL_Keycode k = sdlKeycode;
@@ -60,4 +62,4 @@ std::uint16_t VirtualKeyOf(std::int32_t sdlKeycode) {
   }
 }
 
-}  // namespace selvane::platform
+}  // namespace selvane::platform::sdl

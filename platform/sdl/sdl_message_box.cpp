@@ -1,18 +1,16 @@
-// The real system behind the toolkit's services: the monotonic clock, the
-// timer-resolution request and modal boxes through SDL.
-#include "services.h"
+// Modal boxes through SDL_ShowMessageBox.
+#include "sdl_message_box.h"
 
 #include <SDL.h>
 #include <langinfo.h>
 #include <locale.h>
-#include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-namespace selvane::platform {
+namespace selvane::platform::sdl {
 
 namespace {
 
@@ -29,24 +27,7 @@ bool EnvironmentLocaleIsUtf8() {
 
 }  // namespace
 
-TSystemServices TSystemServices::Default() {
-  TSystemServices services;
-  services.timeGetTime = [] { return platform::timeGetTime(); };
-  services.timeBeginPeriod = [](std::uint32_t period) { return platform::timeBeginPeriod(period); };
-  services.ShowMessageBox = [](const TMessageBoxRequest& request) { return ShowSystemMessageBox(request); };
-  return services;
-}
-
-std::uint32_t timeGetTime() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  const std::uint64_t ms = static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
-  return static_cast<std::uint32_t>(ms);
-}
-
-std::uint32_t timeBeginPeriod(std::uint32_t uPeriod) { return uPeriod >= 1 ? 0u : 1u; }
-
-int ShowSystemMessageBox(const TMessageBoxRequest& request) {
+int ShowSdlMessageBox(const TMessageBoxRequest& request) {
   // On X11 the box is drawn by a helper that takes its locale from the
   // environment and shows Japanese text only under a UTF-8 one.
   if (!EnvironmentLocaleIsUtf8()) setenv("LC_ALL", "C.UTF-8", 1);
@@ -78,4 +59,4 @@ int ShowSystemMessageBox(const TMessageBoxRequest& request) {
   return pressed;
 }
 
-}  // namespace selvane::platform
+}  // namespace selvane::platform::sdl

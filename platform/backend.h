@@ -1,0 +1,166 @@
+// The backend contract: everything the toolkit asks of a window system, in
+// one short list. TApplication, TForm, TTimer and TCanvas are written once
+// against it; each window system is one folder that implements it (sdl/ for
+// SDL2 on Linux; a Win32 folder beside it implements the same list), and
+// the toolkit's tests run it on a fake.
+//
+// The list:
+//   Open / Close           the connection to the window system
+//   MakeWindow             fixed-size windows at a position or centred,
+//   ShowWindow             shown and hidden,
+//   DestroyWindow          destroyed
+//   FillRect / Flush       solid fills on a window; the touched area brought
+//                          to the screen, a lost surface reported
+//   SetEventSink           where events go: exposure, close request, key
+//   WaitEvents             with modifiers, quit, timer; one round of waiting
+//   StartTimer / StopTimer periodic timers, raised as timer events
+//   ShowMessageBox         a modal message box
+//   Milliseconds           the 32-bit millisecond clock since system start
+//   RequestTimerResolution the system timer resolution request
+//
+// Events reach the toolkit only through the sink the toolkit registers:
+// from WaitEvents, and from anywhere else the window system calls back (a
+// system's own modal loop, such as the one inside a system message box,
+// keeps handing out the main window's timer and paint events). A new kind
+// of event, such as a mouse button for a dialog's button, is one more
+// TEventKind with its fields in TEvent; nothing else changes shape.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "types.h"
+
+namespace selvane::platform {
+
+// A window of the backend, by a number the backend gives it; 0 is no window.
+using TWindowHandle = std::uint32_t;
+// A timer, by a non-zero number the toolkit chooses.
+using TTimerId = std::uintptr_t;
+
+struct TWindowParams {
+  std::string_view Caption;
+  int ClientWidth = 0;
+  int ClientHeight = 0;
+  // A fixed dialog frame (title bar with a close box, not resizable);
+  // otherwise an ordinary resizable frame.
+  bool Dialog = false;
+  // Centred on the screen as the user sees it, frame included, when first
+  // shown; otherwise its client area at Left, Top.
+  bool Centred = false;
+  int Left = 0;
+  int Top = 0;
+};
+
+// (Names clear of Xlib's macros: X.h defines Expose and KeyPress.)
+enum class TEventKind : std::uint8_t {
+  // Part of the window must be drawn again (also after it is first shown).
+  Exposure,
+  // The close box, the window menu's close command, a window manager's
+  // Alt+F4.
+  CloseRequest,
+  // A key went down in the window: Key, Shift.
+  KeyDown,
+  // The system asks the program to end (SIGINT, SIGTERM, the session).
+  Quit,
+  // A timer started with StartTimer is due: Timer.
+  Timer,
+};
+
+struct TEvent {
+  TEventKind Kind = TEventKind::Quit;
+  TWindowHandle Window = 0;  // Exposure, CloseRequest, KeyDown
+  // KeyDown: the 16-bit virtual-key code. When the sink returns it holds the
+  // key the handler left; 0 when the key is not to have the system's own
+  // effect (the handler cleared it, or failed). Alt+F4 left as it came closes
+  // the window where the system does not do that itself.
+  std::uint16_t Key = 0;
+  TShiftState Shift{};
+  TTimerId Timer = 0;  // Timer
+};
+
+// Where a backend hands its events: the toolkit.
+class TEventSink {
+ public:
+  // Handles one event. Returns false once the program is ending: the
+  // backend then hands out nothing more in this round.
+  virtual bool HandleEvent(TEvent& event) = 0;
+
+ protected:
+  ~TEventSink() = default;
+};
+
+enum class TMsgDlgType { mtError };
+using enum TMsgDlgType;
+
+// One modal message box as the system is asked to show it.
+struct TMessageBoxRequest {
+  std::string Caption;
+  std::string Text;
+  TMsgDlgType Type = mtError;
+  std::vector<std::string> Buttons;  // labels, left to right
+};
+
+class TBackend {
+ public:
+  virtual ~TBackend() = default;
+
+  // Where events go from now on; nullptr: nowhere.
+  virtual void SetEventSink(TEventSink* sink) = 0;
+
+  // Connects to the window system. Throws EDisplayUnavailable when there is
+  // none that can show a window.
+  virtual void Open() = 0;
+  // The program is ending: windows still open go, or are left for the
+  // process's exit to take where destroying them could fail. Afterwards
+  // DestroyWindow does nothing.
+  virtual void Close() = 0;
+
+  // A hidden window. Throws EDisplayUnavailable. (Not CreateWindow: the
+  // Win32 headers make that name a macro.)
+  virtual TWindowHandle MakeWindow(const TWindowParams& params) = 0;
+  virtual void DestroyWindow(TWindowHandle window) = 0;
+  virtual void ShowWindow(TWindowHandle window, bool visible) = 0;
+
+  // Fills the pixels x = Left..Right-1, y = Top..Bottom-1 of the client area
+  // that the window has; the rest are left out without error. A colour with
+  // the top bit set names a system colour, which the backend resolves.
+  // Throws EOutOfResources when the window cannot be drawn on.
+  virtual void FillRect(TWindowHandle window, const TRect& rect, TColor color) = 0;
+  // Brings what was filled since the last flush to the screen, as one
+  // rectangle bounding it. Returns false when the window's surface was lost
+  // and what was drawn is gone, so the picture must be drawn again.
+  virtual bool Flush(TWindowHandle window) = 0;
+
+  // One round: waits until an event comes, the next timer is due or
+  // maxWaitMs have passed (no limit when negative), hands the pending events
+  // to the sink, then at most one timer event, so timer events never pile
+  // up: however late the round, a timer is due at most once.
+  virtual void WaitEvents(int maxWaitMs) = 0;
+
+  // Starts a periodic timer, or restarts its period with a new interval.
+  // Returns false when the system has no timer left.
+  virtual bool StartTimer(TTimerId timer, std::uint32_t intervalMs) = 0;
+  virtual void StopTimer(TTimerId timer) = 0;
+
+  // Shows a modal box, centred on the screen, and blocks until it is
+  // dismissed. Gives the index of the button pressed, or -1 when the box
+  // could not be shown (its text then goes to stderr) or was closed without
+  // a button. The box may be the system's own (whose modal loop goes on
+  // handing the other windows' events to the sink) or a window of the
+  // backend's drawn by itself, run by a nested loop that hands the other
+  // windows' events to the sink likewise; the toolkit handles their timer
+  // and paint events meanwhile and passes over their input.
+  virtual int ShowMessageBox(const TMessageBoxRequest& request) = 0;
+
+  // Milliseconds since the system started, counting through suspend; the
+  // low 32 bits, wrapping every 2^32 ms.
+  virtual std::uint32_t Milliseconds() = 0;
+  // Asks for a system timer resolution of the given milliseconds: 0 means
+  // success, anything else failure.
+  virtual std::uint32_t RequestTimerResolution(std::uint32_t ms) = 0;
+};
+
+}  // namespace selvane::platform

@@ -1,0 +1,411 @@
+// The backend contract over SDL2: the video driver chosen for this machine,
+// hidden fixed-size windows drawn on through their surfaces, SDL's event
+// queue translated into the toolkit's events, timers from the toolkit's
+// scheduler on the millisecond clock, and SDL's message box.
+#include "sdl_backend.h"
+
+#include <SDL.h>
+#include <sys/stat.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/keys.h"
+#include "platform/system_backend.h"
+#include "platform/timer_scheduler.h"
+#include "sdl_keys.h"
+#include "sdl_message_box.h"
+#include "x11_quirks.h"
+
+namespace selvane::platform {
+
+namespace sdl {
+
+namespace {
+
+// Events handed out in one round before the due timer gets its turn, so a
+// flood of input cannot hold the frames back for long.
+constexpr int EventsPerRound = 256;
+
+TShiftState ShiftOf(Uint16 mod) {
+  return TShiftState{(mod & KMOD_SHIFT) != 0, (mod & KMOD_ALT) != 0, (mod & KMOD_CTRL) != 0};
+}
+
+// A Wayland compositor can be reached only by a socket named in the
+// environment or at its usual place.
+bool WaylandReachable() {
+  const char* name = std::getenv("WAYLAND_DISPLAY");
+  if (name && *name) return true;
+  const char* dir = std::getenv("XDG_RUNTIME_DIR");
+  if (!dir || !*dir) return false;
+  struct stat info {};
+  return stat((std::string(dir) + "/wayland-0").c_str(), &info) == 0;
+}
+
+// Unless the user names the drivers, only those that can show a window on
+// this machine are tried: probing Wayland without a compositor prints its own
+// complaint on stderr, and the drivers that show nothing must not be picked
+// silently. Returns whether the choice was made here.
+bool ChooseVideoDrivers() {
+  const char* requested = std::getenv("SDL_VIDEODRIVER");
+  if (requested && *requested) return false;
+  std::string drivers;
+  const char* display = std::getenv("DISPLAY");
+  if (display && *display) drivers += "x11,";
+  if (WaylandReachable()) drivers += "wayland,";
+  drivers += "KMSDRM";
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_DEFAULT);
+  return true;
+}
+
+bool ShowsNothing(const std::string& driver) {
+  return driver == "offscreen" || driver == "dummy" || driver == "evdev";
+}
+
+// Whether SDL_VIDEODRIVER (a comma-separated list) names the driver.
+bool Requested(const std::string& driver) {
+  const char* hint = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (!hint) return false;
+  std::string list(hint);
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    std::size_t end = list.find(',', start);
+    if (end == std::string::npos) end = list.size();
+    if (SDL_strcasecmp(list.substr(start, end - start).c_str(), driver.c_str()) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// A colour with the top bit set names a desktop colour; the only one the
+// toolkit knows is window text, which is black.
+Uint32 MapColor(const SDL_PixelFormat* format, TColor color) {
+  if (static_cast<std::uint32_t>(color) & 0x80000000u) color = clBlack;
+  return SDL_MapRGB(format, static_cast<Uint8>(RedOf(color)), static_cast<Uint8>(GreenOf(color)),
+                    static_cast<Uint8>(BlueOf(color)));
+}
+
+[[noreturn]] void ThrowCannotDraw() {
+  throw EOutOfResources(std::string("ウィンドウに描画できません (") + SDL_GetError() + ")");
+}
+
+// One window and its surface. Fills go straight to the surface; the rows
+// they touched are brought to the screen with one rectangle per flush, since
+// every rectangle costs a round trip to the display.
+struct TWindow {
+  SDL_Window* Window = nullptr;
+  TWindowHandle Handle = 0;
+  // Asked for again at the first fill after each flush, so a surface that
+  // SDL replaced (after a resize) is never drawn on.
+  SDL_Surface* Surface = nullptr;
+  bool Dirty = false;
+  int DirtyLeft = 0, DirtyTop = 0, DirtyRight = 0, DirtyBottom = 0;
+  // Centred by its frame once the frame's size is known: before it is first
+  // shown where the window manager tells it, else at its first event.
+  bool CentrePending = false;
+  bool EverShown = false;
+
+  SDL_Surface* AcquireSurface() {
+    if (!Surface) {
+      Surface = SDL_GetWindowSurface(Window);
+      if (!Surface) ThrowCannotDraw();
+    }
+    return Surface;
+  }
+};
+
+class TSdlBackend final : public TBackend {
+ public:
+  ~TSdlBackend() override { Close(); }
+
+  void SetEventSink(TEventSink* sink) override { Sink_ = sink; }
+
+  void Open() override {
+    if (Opened_) return;
+    const bool chosen = ChooseVideoDrivers();
+    // Video only: the joystick and sensor subsystems would turn the blocking
+    // wait for events into polling.
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+      const char* display = std::getenv("DISPLAY");
+      if (chosen && (!display || !*display) && !WaylandReachable()) throw EDisplayUnavailable("DISPLAY is not set");
+      throw EDisplayUnavailable(SDL_GetError());
+    }
+    // Without a display SDL falls back to drivers that show nothing; one of
+    // those is a window only when it was asked for by name (as tests do).
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (ShowsNothing(driver) && !Requested(driver)) {
+      SDL_Quit();
+      throw EDisplayUnavailable("SDL found no video driver that shows windows, only \"" + driver + "\"");
+    }
+    if (driver == "x11") {
+      // A request the X server refuses, as it does for one about a window
+      // manager's frame that has just gone, must not end the animation.
+      PassOverRefusedXRequests();
+      // On X11, SDL wakes its own wait for events by sending an event to the
+      // window over a second connection to the display. One still on its way
+      // when the window is destroyed comes back as an error, which Xlib's
+      // default handler answers by ending the process with exit code 1 as
+      // soon as SDL closes that connection. So on X11 the windows and the
+      // connection are left for the process's exit to close: there is
+      // nothing on the display that the end of the connection does not undo.
+      LeaveToExit_ = true;
+    }
+    Opened_ = true;
+  }
+
+  void Close() override {
+    if (Closed_) return;
+    Closed_ = true;
+    if (!LeaveToExit_) {
+      for (TWindow& window : Windows_) SDL_DestroyWindow(window.Window);
+      if (Opened_) SDL_Quit();
+    }
+    Windows_.clear();
+    Last_ = nullptr;
+  }
+
+  TWindowHandle MakeWindow(const TWindowParams& params) override {
+    // The surface path through shared memory; the accelerated one draws the
+    // surface through OpenGL and recreates the window, at many times the
+    // cost.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // A dialog frame on X11 is asked for by the window's type; the window
+    // manager decides what the frame offers.
+    SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE,
+                params.Dialog ? "_NET_WM_WINDOW_TYPE_DIALOG" : "_NET_WM_WINDOW_TYPE_NORMAL");
+    Uint32 flags = SDL_WINDOW_HIDDEN;
+    if (!params.Dialog) flags |= SDL_WINDOW_RESIZABLE;
+    // Centred by its client area for a start: where no frame size is ever
+    // told, that is the best guess.
+    const int x = params.Centred ? int(SDL_WINDOWPOS_CENTERED) : params.Left;
+    const int y = params.Centred ? int(SDL_WINDOWPOS_CENTERED) : params.Top;
+    const std::string caption(params.Caption);
+    SDL_Window* window = SDL_CreateWindow(caption.c_str(), x, y, params.ClientWidth, params.ClientHeight, flags);
+    if (!window) throw EDisplayUnavailable(SDL_GetError());
+    TWindow entry;
+    entry.Window = window;
+    entry.Handle = SDL_GetWindowID(window);
+    entry.CentrePending = params.Centred;
+    Windows_.push_back(entry);
+    Last_ = nullptr;
+    return entry.Handle;
+  }
+
+  void DestroyWindow(TWindowHandle handle) override {
+    auto it = std::find_if(Windows_.begin(), Windows_.end(), [handle](const TWindow& w) { return w.Handle == handle; });
+    if (it == Windows_.end()) return;
+    SDL_DestroyWindow(it->Window);
+    Windows_.erase(it);
+    Last_ = nullptr;
+  }
+
+  void ShowWindow(TWindowHandle handle, bool visible) override {
+    TWindow* window = Find(handle);
+    if (!window) return;
+    if (!visible) {
+      SDL_HideWindow(window->Window);
+      return;
+    }
+    if (window->CentrePending && !window->EverShown) {
+      // Before the window is mapped, its position is where the window
+      // manager puts the frame's top left corner.
+      if (const auto frame = AskFrameExtents(window->Window)) {
+        MoveFrameToCentre(*window, *frame, /*clientPosition=*/false);
+        window->CentrePending = false;
+      }
+    }
+    window->EverShown = true;
+    SDL_ShowWindow(window->Window);
+  }
+
+  void FillRect(TWindowHandle handle, const TRect& rect, TColor color) override {
+    TWindow* window = Find(handle);
+    if (!window) throw EOutOfResources("ウィンドウがありません");
+    SDL_Surface* surface = window->AcquireSurface();
+    const int left = std::max(rect.Left, 0);
+    const int top = std::max(rect.Top, 0);
+    const int right = std::min(rect.Right, surface->w);
+    const int bottom = std::min(rect.Bottom, surface->h);
+    if (left >= right || top >= bottom) return;
+    SDL_Rect area{left, top, right - left, bottom - top};
+    if (SDL_FillRect(surface, &area, MapColor(surface->format, color)) != 0) ThrowCannotDraw();
+    if (!window->Dirty) {
+      window->Dirty = true;
+      window->DirtyLeft = left, window->DirtyTop = top, window->DirtyRight = right, window->DirtyBottom = bottom;
+    } else {
+      window->DirtyLeft = std::min(window->DirtyLeft, left);
+      window->DirtyTop = std::min(window->DirtyTop, top);
+      window->DirtyRight = std::max(window->DirtyRight, right);
+      window->DirtyBottom = std::max(window->DirtyBottom, bottom);
+    }
+  }
+
+  bool Flush(TWindowHandle handle) override {
+    TWindow* window = Find(handle);
+    if (!window) return true;
+    window->Surface = nullptr;
+    if (!window->Dirty) return true;
+    window->Dirty = false;
+    SDL_Rect area{window->DirtyLeft, window->DirtyTop, window->DirtyRight - window->DirtyLeft,
+                  window->DirtyBottom - window->DirtyTop};
+    return SDL_UpdateWindowSurfaceRects(window->Window, &area, 1) == 0;
+  }
+
+  void WaitEvents(int maxWaitMs) override {
+    int wait = Timers_.MillisecondsToNext(Milliseconds());
+    if (wait < 0 || (maxWaitMs >= 0 && maxWaitMs < wait)) wait = maxWaitMs;
+    SDL_Event event;
+    bool more = true;
+    if (SDL_WaitEventTimeout(&event, wait)) {
+      more = Deliver(event);
+      // The rest of what is pending now; SDL_PollEvent stops at the end of
+      // the current batch even when handlers add more.
+      for (int handed = 1; more && handed < EventsPerRound && SDL_PollEvent(&event); ++handed) more = Deliver(event);
+    }
+    if (!more) return;
+    if (const TTimerId due = Timers_.TakeDue(Milliseconds())) {
+      TEvent tick;
+      tick.Kind = TEventKind::Timer;
+      tick.Timer = due;
+      Hand(tick);
+    }
+  }
+
+  bool StartTimer(TTimerId timer, std::uint32_t intervalMs) override {
+    return Timers_.Start(timer, intervalMs, Milliseconds());
+  }
+
+  void StopTimer(TTimerId timer) override { Timers_.Stop(timer); }
+
+  int ShowMessageBox(const TMessageBoxRequest& request) override { return ShowSdlMessageBox(request); }
+
+  std::uint32_t Milliseconds() override {
+    // Since the system started, counting the time it was suspended, as the
+    // program's clock must: a clock that stops during suspend would make
+    // the animation resume where it stood.
+    timespec now{};
+#ifdef CLOCK_BOOTTIME
+    clock_gettime(CLOCK_BOOTTIME, &now);
+#else
+    clock_gettime(CLOCK_MONOTONIC, &now);
+#endif
+    const std::uint64_t ms =
+        static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
+    return static_cast<std::uint32_t>(ms);
+  }
+
+  // Linux timers already have a 1 ms resolution: every request of 1 ms or
+  // more succeeds; a request of 0 ms is refused.
+  std::uint32_t RequestTimerResolution(std::uint32_t ms) override { return ms >= 1 ? 0u : 1u; }
+
+ private:
+  TWindow* Find(TWindowHandle handle) {
+    // Every fill asks: the window of the last one is the likely answer.
+    if (Last_ && Last_->Handle == handle) return Last_;
+    for (TWindow& window : Windows_) {
+      if (window.Handle == handle) return Last_ = &window;
+    }
+    return nullptr;
+  }
+
+  // Places the window so that its frame is centred on its display. Before
+  // the first mapping SDL's position is the frame's corner; afterwards it is
+  // the client area's.
+  void MoveFrameToCentre(TWindow& window, const TFrameExtents& frame, bool clientPosition) {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window.Window), 0), &bounds) != 0) return;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window.Window, &width, &height);
+    int x = bounds.x + (bounds.w - (width + frame.Left + frame.Right)) / 2;
+    int y = bounds.y + (bounds.h - (height + frame.Top + frame.Bottom)) / 2;
+    if (clientPosition) x += frame.Left, y += frame.Top;
+    SDL_SetWindowPosition(window.Window, x, y);
+  }
+
+  // Where the window manager did not tell the frame before mapping, SDL
+  // knows it by the window's first event after.
+  void CentreByKnownFrame(TWindow& window) {
+    window.CentrePending = false;
+    TFrameExtents frame;
+    if (SDL_GetWindowBordersSize(window.Window, &frame.Top, &frame.Left, &frame.Bottom, &frame.Right) != 0) return;
+    if (frame.Top == 0 && frame.Left == 0 && frame.Bottom == 0 && frame.Right == 0) return;
+    MoveFrameToCentre(window, frame, /*clientPosition=*/true);
+  }
+
+  bool Hand(TEvent& event) { return Sink_ ? Sink_->HandleEvent(event) : true; }
+
+  // One of SDL's events as the toolkit's; false once the sink wants no more.
+  bool Deliver(const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_QUIT: {
+        // The last window closed, or SIGINT / SIGTERM.
+        TEvent quit;
+        quit.Kind = TEventKind::Quit;
+        return Hand(quit);
+      }
+      case SDL_WINDOWEVENT: {
+        TWindow* window = Find(event.window.windowID);
+        if (!window) return true;
+        if (window->CentrePending && window->EverShown) CentreByKnownFrame(*window);
+        TEvent out;
+        out.Window = window->Handle;
+        switch (event.window.event) {
+          case SDL_WINDOWEVENT_EXPOSED:
+            out.Kind = TEventKind::Exposure;
+            return Hand(out);
+          case SDL_WINDOWEVENT_CLOSE:
+            out.Kind = TEventKind::CloseRequest;
+            return Hand(out);
+          default:
+            return true;
+        }
+      }
+      case SDL_KEYDOWN: {
+        const std::uint16_t key = VirtualKeyOf(event.key.keysym.sym);
+        if (key == 0) return true;
+        TEvent down;
+        down.Kind = TEventKind::KeyDown;
+        down.Window = event.key.windowID;
+        down.Key = key;
+        // The modifiers come with the event, not from the keyboard's state
+        // now.
+        down.Shift = ShiftOf(event.key.keysym.mod);
+        if (!Hand(down)) return false;
+        // Alt+F4 is the window's close command. A window manager usually
+        // takes it; without one it reaches the window as a key, and when the
+        // handler has left it as it was, the window closes.
+        if (down.Key == vkF4 && down.Shift.Alt) {
+          TEvent close;
+          close.Kind = TEventKind::CloseRequest;
+          close.Window = down.Window;
+          return Hand(close);
+        }
+        return true;
+      }
+      default:
+        return true;
+    }
+  }
+
+  TEventSink* Sink_ = nullptr;
+  bool Opened_ = false;
+  bool Closed_ = false;
+  bool LeaveToExit_ = false;
+  std::vector<TWindow> Windows_;
+  TWindow* Last_ = nullptr;
+  TTimerScheduler Timers_;
+};
+
+}  // namespace
+
+std::unique_ptr<TBackend> MakeSdlBackend() { return std::make_unique<TSdlBackend>(); }
+
+}  // namespace sdl
+
+std::unique_ptr<TBackend> MakeSystemBackend() { return sdl::MakeSdlBackend(); }
+
+}  // namespace selvane::platform

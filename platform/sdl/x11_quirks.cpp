@@ -1,0 +1,116 @@
+// The SDL backend's dealings with the X server through Xlib, all in one
+// place.
+//
+// Refused requests. SDL handles the display's events by asking the server
+// about the windows they name, among them the frame a window manager puts
+// around our window. When the window manager destroys that frame (the window
+// is taken off the screen and put back, or minimised and restored), a
+// question already on its way names a window that no longer exists and the
+// server refuses it. Such a refusal reaches the process long after the
+// request was made; Xlib's default handler, which SDL's own passes it on to,
+// answers it by printing it and ending the process with exit code 1. Nothing
+// the toolkit or SDL does depends on any one of these requests having
+// succeeded, so they are passed over. A lost connection to the display is
+// another handler's business and still ends the program.
+//
+// Frame extents. A window centred on the screen is centred as the user sees
+// it, frame and title bar included. A window manager that follows the
+// desktop conventions tells the widths of the frame it will add when asked
+// before the window is mapped (_NET_REQUEST_FRAME_EXTENTS), by setting
+// _NET_FRAME_EXTENTS on the window.
+#include "x11_quirks.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace selvane::platform::sdl {
+
+namespace {
+
+int PassOver(Display*, XErrorEvent*) { return 0; }
+
+// How long a window manager may take to answer; openbox takes about 2 ms.
+constexpr int FrameAnswerMs = 200;
+
+// The 32-bit values of a window's CARDINAL or WINDOW property, as many as
+// asked for; false when it has fewer.
+bool ReadLongs(Display* display, Window window, Atom property, Atom type, long* out, unsigned long count) {
+  Atom actualType = None;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  const int status = XGetWindowProperty(display, window, property, 0, static_cast<long>(count), False, type,
+                                        &actualType, &format, &items, &after, &data);
+  const bool ok = status == Success && data && format == 32 && items >= count;
+  if (ok) {
+    for (unsigned long i = 0; i < count; ++i) out[i] = reinterpret_cast<long*>(data)[i];
+  }
+  if (data) XFree(data);
+  return ok;
+}
+
+// Whether a window manager that answers frame requests runs: its check
+// window names itself, and it lists the request among those it supports.
+bool WindowManagerAnswersFrameRequests(Display* display, Atom request) {
+  const Window root = DefaultRootWindow(display);
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+  long wm = 0, self = 0;
+  if (!ReadLongs(display, root, check, XA_WINDOW, &wm, 1)) return false;
+  if (!ReadLongs(display, static_cast<Window>(wm), check, XA_WINDOW, &self, 1) || self != wm) return false;
+
+  Atom actualType = None;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  const Atom supported = XInternAtom(display, "_NET_SUPPORTED", False);
+  if (XGetWindowProperty(display, root, supported, 0, 4096, False, XA_ATOM, &actualType, &format, &items, &after,
+                         &data) != Success) {
+    return false;
+  }
+  bool found = false;
+  if (data && format == 32) {
+    const long* atoms = reinterpret_cast<const long*>(data);
+    for (unsigned long i = 0; i < items && !found; ++i) found = static_cast<Atom>(atoms[i]) == request;
+  }
+  if (data) XFree(data);
+  return found;
+}
+
+}  // namespace
+
+void PassOverRefusedXRequests() { XSetErrorHandler(PassOver); }
+
+std::optional<TFrameExtents> AskFrameExtents(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return std::nullopt;
+  Display* display = info.info.x11.display;
+  const Window xwindow = info.info.x11.window;
+  const Atom request = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
+  if (!WindowManagerAnswersFrameRequests(display, request)) return std::nullopt;
+
+  XEvent ask{};
+  ask.xclient.type = ClientMessage;
+  ask.xclient.window = xwindow;
+  ask.xclient.message_type = request;
+  ask.xclient.format = 32;
+  XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &ask);
+  XFlush(display);
+
+  const Atom extents = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
+  for (int waited = 0; waited <= FrameAnswerMs; ++waited) {
+    long widths[4] = {};  // left, right, top, bottom
+    if (ReadLongs(display, xwindow, extents, XA_CARDINAL, widths, 4)) {
+      const TFrameExtents frame{static_cast<int>(widths[0]), static_cast<int>(widths[1]),
+                                static_cast<int>(widths[2]), static_cast<int>(widths[3])};
+      if (frame.Left == 0 && frame.Right == 0 && frame.Top == 0 && frame.Bottom == 0) return std::nullopt;
+      return frame;
+    }
+    SDL_Delay(1);
+  }
+  return std::nullopt;
+}
+
+}  // namespace selvane::platform::sdl

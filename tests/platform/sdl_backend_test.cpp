@@ -1,0 +1,282 @@
+// The SDL backend itself on SDL's dummy video driver: a real window surface
+// to fill and read back, no display, and no event source but the SDL events a
+// test pushes, which the backend must hand on as the toolkit's events.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <time.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/keys.h"
+#include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_keys.h"
+#include "sdl_surface.h"
+
+namespace selvane::platform::sdl {
+namespace {
+
+using selvane::testing::SurfacePixel;
+
+// Records what the backend hands out; can answer as the toolkit does.
+struct TRecordingSink final : TEventSink {
+  std::vector<TEvent> Events;
+  // Called with each event before it is recorded; may change it.
+  std::function<bool(TEvent&)> Answer;
+
+  bool HandleEvent(TEvent& event) override {
+    const bool more = Answer ? Answer(event) : true;
+    Events.push_back(event);
+    return more;
+  }
+};
+
+class SdlBackendTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    // Named explicitly: with no display SDL could pick another driver.
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    Backend = MakeSdlBackend();
+    Backend->SetEventSink(&Sink);
+    Backend->Open();
+    TWindowParams params;
+    params.Caption = "Probe";
+    params.ClientWidth = 400;
+    params.ClientHeight = 400;
+    params.Dialog = true;
+    params.Centred = true;
+    Window = Backend->MakeWindow(params);
+    // Whatever SDL queued on its own while making the window.
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  }
+
+  void TearDown() override { Backend.reset(); }
+
+  SDL_Window* SdlWindow() const { return SDL_GetWindowFromID(Window); }
+  TColor PixelAt(int x, int y) const { return SurfacePixel(SdlWindow(), x, y); }
+
+  void PushKey(SDL_Keycode key, Uint16 mod = KMOD_NONE, Uint32 window = 0) const {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.windowID = window ? window : Window;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.sym = key;
+    event.key.keysym.mod = mod;
+    SDL_PushEvent(&event);
+  }
+
+  void PushWindowEvent(Uint8 what, Uint32 window = 0) const {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = window ? window : Window;
+    event.window.event = what;
+    SDL_PushEvent(&event);
+  }
+
+  static void PushQuit() {
+    SDL_Event event{};
+    event.type = SDL_QUIT;
+    SDL_PushEvent(&event);
+  }
+
+  TRecordingSink Sink;
+  std::unique_ptr<TBackend> Backend;
+  TWindowHandle Window = 0;
+};
+
+TEST_F(SdlBackendTest, TheWindowIsMadeHiddenWithAFixedSizeAndShownWhenAsked) {
+  ASSERT_NE(SdlWindow(), nullptr);
+  const Uint32 flags = SDL_GetWindowFlags(SdlWindow());
+  EXPECT_NE(flags & SDL_WINDOW_HIDDEN, 0u);
+  EXPECT_EQ(flags & SDL_WINDOW_RESIZABLE, 0u);
+  EXPECT_STREQ(SDL_GetWindowTitle(SdlWindow()), "Probe");
+  int width = 0, height = 0;
+  SDL_GetWindowSize(SdlWindow(), &width, &height);
+  EXPECT_EQ(width, 400);
+  EXPECT_EQ(height, 400);
+  Backend->ShowWindow(Window, true);
+  EXPECT_NE(SDL_GetWindowFlags(SdlWindow()) & SDL_WINDOW_SHOWN, 0u);
+  Backend->ShowWindow(Window, false);
+  EXPECT_NE(SDL_GetWindowFlags(SdlWindow()) & SDL_WINDOW_HIDDEN, 0u);
+}
+
+TEST_F(SdlBackendTest, FillsTakeTheirColourOnExactlyTheirPixels) {
+  Backend->FillRect(Window, TRect{0, 0, 400, 400}, 0x00123456);
+  // A desktop colour: window text, which is black.
+  Backend->FillRect(Window, TRect{0, 0, 400, 400}, clWindowText);
+  // 0x00BBGGRR: red in the lowest byte.
+  Backend->FillRect(Window, TRect{10, 20, 13, 21}, 0x00E0FFFF);
+  EXPECT_TRUE(Backend->Flush(Window));
+
+  EXPECT_EQ(PixelAt(10, 20), 0x00E0FFFF);
+  EXPECT_EQ(PixelAt(12, 20), 0x00E0FFFF);
+  // Right and Bottom are exclusive.
+  EXPECT_EQ(PixelAt(13, 20), clBlack);
+  EXPECT_EQ(PixelAt(10, 21), clBlack);
+  EXPECT_EQ(PixelAt(9, 20), clBlack);
+  EXPECT_EQ(PixelAt(10, 19), clBlack);
+
+  Backend->FillRect(Window, TRect{0, 399, 401, 400}, 0x000000FF);
+  EXPECT_EQ(PixelAt(0, 399), 0x000000FF);
+  EXPECT_EQ(PixelAt(399, 399), 0x000000FF);
+}
+
+TEST_F(SdlBackendTest, FillsOutsideTheClientAreaAreLeftOutWithoutError) {
+  Backend->FillRect(Window, TRect{0, 0, 400, 400}, clBlack);
+  EXPECT_NO_THROW(Backend->FillRect(Window, TRect{400, 0, 401, 1}, clWhite));
+  EXPECT_NO_THROW(Backend->FillRect(Window, TRect{0, 400, 401, 401}, clWhite));
+  EXPECT_NO_THROW(Backend->FillRect(Window, TRect{-5, -5, 0, 0}, clWhite));
+  EXPECT_TRUE(Backend->Flush(Window));
+  EXPECT_EQ(PixelAt(399, 0), clBlack);
+  EXPECT_EQ(PixelAt(0, 399), clBlack);
+}
+
+TEST(SdlKeyMapTest, OnlyTheEscapeKeyGivesTwentySeven) {
+  auto check = [](SDL_Keycode key) {
+    if (key == SDLK_ESCAPE) {
+      EXPECT_EQ(VirtualKeyOf(key), 27);
+    } else {
+      EXPECT_NE(VirtualKeyOf(key), 27) << "key code " << key;
+    }
+  };
+  for (SDL_Keycode key = 0; key < 0x10000; ++key) check(key);
+  for (int scancode = 0; scancode < SDL_NUM_SCANCODES; ++scancode) check(SDL_SCANCODE_TO_KEYCODE(scancode));
+}
+
+TEST_F(SdlBackendTest, SdlEventsBecomeTheToolkitsWithTheModifiersOfTheirEvent) {
+  PushKey(SDLK_ESCAPE, KMOD_LSHIFT);
+  PushKey(SDLK_a, KMOD_RCTRL);
+  PushKey(SDLK_RETURN);
+  PushKey(SDLK_F4);            // F4 alone closes nothing
+  PushKey(SDLK_x, KMOD_LALT);  // nor does Alt with another key
+  PushKey(SDLK_UNKNOWN);       // no virtual key: not handed out
+  PushKey(SDLK_SPACE, KMOD_SHIFT | KMOD_ALT | KMOD_CTRL);
+  PushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
+  PushWindowEvent(SDL_WINDOWEVENT_MOVED);  // nothing the toolkit handles
+  PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+  PushWindowEvent(SDL_WINDOWEVENT_CLOSE, Window + 100);  // no window of ours
+  PushQuit();
+  Backend->WaitEvents(0);
+
+  struct TExpected {
+    TEventKind Kind;
+    std::uint16_t Key;
+    TShiftState Shift;
+  };
+  const std::vector<TExpected> expected = {
+      {TEventKind::KeyDown, 27, {true, false, false}},
+      {TEventKind::KeyDown, 'A', {false, false, true}},
+      {TEventKind::KeyDown, 13, {}},
+      {TEventKind::KeyDown, 115, {}},
+      {TEventKind::KeyDown, 'X', {false, true, false}},
+      {TEventKind::KeyDown, 32, {true, true, true}},
+      {TEventKind::Exposure, 0, {}},
+      {TEventKind::CloseRequest, 0, {}},
+      {TEventKind::Quit, 0, {}},
+  };
+  ASSERT_EQ(Sink.Events.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const TEvent& e = Sink.Events[i];
+    EXPECT_EQ(e.Kind, expected[i].Kind) << i;
+    EXPECT_EQ(e.Key, expected[i].Key) << i;
+    EXPECT_EQ(e.Shift, expected[i].Shift) << i;
+    if (e.Kind != TEventKind::Quit) {
+      EXPECT_EQ(e.Window, Window) << i;
+    }
+  }
+}
+
+// Alt+F4 without a window manager comes as keys: the window closes after the
+// key's handler, unless the handler took the key.
+struct TAltF4Case {
+  const char* Name;
+  Uint16 Mod;
+  std::uint16_t KeyLeft;  // what the handler leaves
+  bool Closes;
+};
+
+void PrintTo(const TAltF4Case& c, std::ostream* out) { *out << c.Name; }
+
+class SdlAltF4Test : public SdlBackendTest, public ::testing::WithParamInterface<TAltF4Case> {};
+
+TEST_P(SdlAltF4Test, ClosesTheWindowAfterTheKeyUnlessItsHandlerTookIt) {
+  Sink.Answer = [](TEvent& event) {
+    if (event.Kind == TEventKind::KeyDown) event.Key = GetParam().KeyLeft;
+    return true;
+  };
+  PushKey(SDLK_F4, GetParam().Mod);
+  Backend->WaitEvents(0);
+  ASSERT_EQ(Sink.Events.size(), GetParam().Closes ? 2u : 1u);
+  EXPECT_EQ(Sink.Events[0].Kind, TEventKind::KeyDown);
+  if (GetParam().Closes) {
+    EXPECT_EQ(Sink.Events[1].Kind, TEventKind::CloseRequest);
+    EXPECT_EQ(Sink.Events[1].Window, Window);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, SdlAltF4Test,
+                         ::testing::Values(TAltF4Case{"AltF4", KMOD_LALT, vkF4, true},
+                                           TAltF4Case{"RightAltF4", KMOD_RALT | KMOD_NUM, vkF4, true},
+                                           TAltF4Case{"TakenByTheHandler", KMOD_LALT, 0, false},
+                                           TAltF4Case{"ChangedByTheHandler", KMOD_LALT, vkEscape, false}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(SdlBackendTest, ARoundHandsOutThePendingEventsFirstThenOneDueTimer) {
+  ASSERT_TRUE(Backend->StartTimer(7, 1));
+  ASSERT_TRUE(Backend->StartTimer(8, 60000));
+  SDL_Delay(5);  // five periods of timer 7
+  for (int i = 0; i < 3; ++i) PushKey(SDLK_SPACE);
+  Backend->WaitEvents(0);
+  ASSERT_EQ(Sink.Events.size(), 4u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Sink.Events[i].Kind, TEventKind::KeyDown);
+  EXPECT_EQ(Sink.Events[3].Kind, TEventKind::Timer);
+  EXPECT_EQ(Sink.Events[3].Timer, 7u);
+
+  // Once the toolkit says the program ends, the round hands out no more.
+  Sink.Events.clear();
+  Sink.Answer = [](TEvent&) { return false; };
+  SDL_Delay(5);
+  PushKey(SDLK_SPACE);
+  PushKey(SDLK_SPACE);
+  Backend->WaitEvents(0);
+  EXPECT_EQ(Sink.Events.size(), 1u);
+
+  // A stopped timer is not due, however long the wait.
+  Sink.Events.clear();
+  Sink.Answer = nullptr;
+  Backend->StopTimer(7);
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  Backend->WaitEvents(20);
+  EXPECT_TRUE(Sink.Events.empty());
+}
+
+TEST_F(SdlBackendTest, TheClockCountsMillisecondsSinceBootAndTheResolutionRequestSucceeds) {
+  // Since boot, suspend included: the boot-time clock, its low 32 bits.
+  auto bootMs = [] {
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(now.tv_sec) * 1000u +
+                                      static_cast<std::uint64_t>(now.tv_nsec) / 1000000u);
+  };
+  const std::uint32_t before = bootMs();
+  const std::uint32_t reading = Backend->Milliseconds();
+  const std::uint32_t after = bootMs();
+  // Unsigned differences: right across the 32-bit wrap too.
+  EXPECT_LE(reading - before, after - before);
+  SDL_Delay(20);
+  EXPECT_GE(Backend->Milliseconds() - reading, 20u);
+  EXPECT_EQ(Backend->RequestTimerResolution(1), 0u);
+  EXPECT_NE(Backend->RequestTimerResolution(0), 0u);
+}
+
+TEST_F(SdlBackendTest, AfterTheEndWindowsAreGoneAndDestroyingThemDoesNothing) {
+  Backend->Close();
+  EXPECT_NO_THROW(Backend->DestroyWindow(Window));
+  EXPECT_NO_THROW(Backend->Close());
+}
+
+}  // namespace
+}  // namespace selvane::platform::sdl
