@@ -22,6 +22,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+#ifdef _WIN32
+constexpr const char* Separator = "\\";
+#else
+constexpr const char* Separator = "/";
+#endif
+
 // How much is written between two looks at whether the render must stop.
 constexpr std::size_t WritePiece = 64 * 1024;
 
@@ -35,7 +41,7 @@ int CreateTemporary(const std::string& dir, const char* name, std::string& temp)
       std::snprintf(tail, sizeof tail, ".%d.part", ProcessId());
     else
       std::snprintf(tail, sizeof tail, ".%d-%d.part", ProcessId(), attempt);
-    temp.assign(dir).append("/.").append(name).append(tail);
+    temp.assign(dir).append(Separator).append(".").append(name).append(tail);
     const int fd = CreateNewFile(temp);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
@@ -123,7 +129,7 @@ TWriteResult TFrameFiles::Write(long long frame, std::span<const std::uint8_t> b
   Discard();
   char name[64];
   FormatFrameFileName(name, frame, Digits, Extension.c_str());
-  Final.assign(Dir).append("/").append(name);
+  Final.assign(Dir).append(Separator).append(name);
   if (interrupted()) return TWriteResult::Interrupted;
   const int fd = CreateTemporary(Dir, name, Temp);
   if (fd < 0) {
