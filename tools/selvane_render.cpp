@@ -6,6 +6,7 @@
 // place, so every line names a finished frame. A stop signal is taken only
 // between pieces of work: the file being written is removed, the lines of the
 // finished frames go out, and the program ends by that signal.
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -95,9 +96,13 @@ int main(int argc, char** argv) {
     return Fail(why.empty() ? out.Error() : why);
   };
 
+  // Frames that write files look for a stop signal at every write; others
+  // only every so many frames, where a look would cost more than the frame.
+  const bool writesFiles = pixels || !options.RawDir.empty();
+  constexpr long long FramesBetweenLooks = 64;
   long long frame = 0;
   for (const std::int64_t offset : options.Offsets) {
-    if (signals.Arrived()) return endEarly({});
+    if ((writesFiles || frame % FramesBetweenLooks == 0) && signals.Arrived()) return endEarly({});
     // The reading modulo 2^32, held as the window holds it.
     const auto reading = static_cast<std::uint32_t>(options.Start + static_cast<std::uint64_t>(offset));
     const TFrameReport report = FrameTick(*scene, canvas, reading);
@@ -122,7 +127,7 @@ int main(int argc, char** argv) {
       return endEarly(message);
 
     char line[160];
-    const int length = FormatFrameLine(line, frame, *scene, report);
+    const int length = std::clamp(FormatFrameLine(line, frame, *scene, report), 0, static_cast<int>(sizeof line) - 1);
     if (!out.Add({line, static_cast<std::size_t>(length)})) return endEarly({});
     ++frame;
     progress.Update(frame, TRenderProgress::TClock::now());
