@@ -64,7 +64,8 @@ std::string PrepareOutputDir(const std::string& dir) {
     }
     fs::create_directories(dir, ec);
     // Another render may have made it meanwhile: what counts is that it is there.
-    if (!fs::is_directory(dir)) {
+    std::error_code again;
+    if (!fs::is_directory(dir, again)) {
       if (!ec) ec = std::make_error_code(std::errc::no_such_file_or_directory);
       return "cannot create directory " + dir + ": " + ec.message();
     }

@@ -15,6 +15,12 @@
 namespace selvane {
 namespace {
 
+// As an interactive shell starts a program: the stop signals at their default
+// action, whatever the test run itself was started with (nohup, a background job).
+void DefaultStopSignals() {
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) signal(sig, SIG_DFL);
+}
+
 TEST(LineOutput, LinesArriveWholeAndInOrder) {
   std::FILE* file = std::tmpfile();
   ASSERT_NE(file, nullptr);
@@ -62,6 +68,7 @@ TEST(LineOutput, AStalledReaderDoesNotKeepAStoppedRenderWaiting) {
   while (write(fds[1], block.data(), block.size()) > 0) {}
   fcntl(fds[1], F_SETFL, 0);
 
+  DefaultStopSignals();
   TStopSignals signals;
   TLineOutput out(fds[1], signals);
   ASSERT_TRUE(out.Add("frame=0\n"));
@@ -75,6 +82,7 @@ TEST(LineOutput, AStalledReaderDoesNotKeepAStoppedRenderWaiting) {
 }
 
 TEST(StopSignals, HeldBackUntilTheRenderAsks) {
+  DefaultStopSignals();
   for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
     TStopSignals signals;
     EXPECT_FALSE(signals.Arrived());
@@ -85,6 +93,7 @@ TEST(StopSignals, HeldBackUntilTheRenderAsks) {
 }
 
 TEST(StopSignals, ASignalIgnoredAtStartStaysIgnored) {
+  DefaultStopSignals();
   signal(SIGHUP, SIG_IGN);
   {
     TStopSignals signals;
@@ -98,6 +107,7 @@ TEST(StopSignalsDeathTest, TheRenderEndsAsTheSignalWouldHaveEndedIt) {
   for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
     EXPECT_EXIT(
         {
+          DefaultStopSignals();
           TStopSignals signals;
           raise(sig);
           signals.Arrived();

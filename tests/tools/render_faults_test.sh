@@ -48,6 +48,9 @@ for args in --help "--every 16 --count 3 --png $work/full" $(for n in 1 2 $(seq 
   expect "/dev/full ${args//:/ }" 2 "$full" "\"\$render\" ${args//:/ } >/dev/full"
 done
 check "frames whose lines could not be written are still whole" 'whole_frames "$work/full"'
+expect "standard output closed" 2 "selvane-render: cannot write to standard output: Bad file descriptor" \
+  '"$render" --at 0,1 --png "$work/closed" >&-'
+check "no frame line lands in a frame file" 'whole_frames "$work/closed" && [ $(ls "$work/closed" | wc -l) -eq 2 ]'
 
 # Writes that fail say why. The file-size limit is one of them: SIGXFSZ is
 # ignored, so the write reports "File too large" instead of the signal
