@@ -85,8 +85,8 @@ TParseResult ParseRenderOptions(int argc, const char* const* argv, TRenderOption
     message = app.help();
     return TParseResult::Help;
   } catch (const CLI::ArgumentMismatch& e) {
-    // The only mismatch left is an option at the end of the line or before
-    // another option, without its value; the parser names it first.
+    // The only mismatch left is an option last on the line, without its
+    // value (any later word is taken as the value); the parser names it first.
     const std::string what = e.what();
     const std::string name = what.substr(0, what.find(':'));
     message = name.rfind("--", 0) == 0 && name.size() < what.size() ? NeedsValue(name)
