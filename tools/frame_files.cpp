@@ -1,84 +1,193 @@
+// Frame files of selvane-render: the output directory, the names, the PNG
+// encoding (stb_image_write, compiled here) and the checked, atomic writes.
 #include "frame_files.h"
 
-#include <png.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <vector>
+
+#include "system_calls.h"
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#define STBI_WRITE_NO_STDIO
+#include <stb_image_write.h>
 
 namespace selvane {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+#ifdef _WIN32
+constexpr const char* Separator = "\\";
+#else
+constexpr const char* Separator = "/";
+#endif
+
+// How much is written between two looks at whether the render must stop.
+constexpr std::size_t WritePiece = 64 * 1024;
+
+// Creates dir/.name.<process>.part, or with a further number when that name
+// is taken (left by an earlier process of the same number, or put there on
+// purpose). Returns the descriptor, or -1 with errno set.
+int CreateTemporary(const std::string& dir, const char* name, std::string& temp) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char tail[32];
+    if (attempt == 0)
+      std::snprintf(tail, sizeof tail, ".%d.part", ProcessId());
+    else
+      std::snprintf(tail, sizeof tail, ".%d-%d.part", ProcessId(), attempt);
+    temp.assign(dir).append(Separator).append(".").append(name).append(tail);
+    const int fd = CreateNewFile(temp);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+std::string Why() { return std::strerror(errno); }
+
+}  // namespace
+
 std::string PrepareOutputDir(const std::string& dir) {
   std::error_code ec;
-  if (fs::exists(dir, ec) && !fs::is_directory(dir, ec)) return dir + " is not a directory";
-  if (!fs::is_directory(dir, ec) && !fs::create_directories(dir, ec))
-    return "cannot create directory " + dir + ": " + ec.message();
+  const fs::file_status status = fs::status(dir, ec);
+  if (ec && status.type() != fs::file_type::not_found) return "cannot use " + dir + ": " + ec.message();
+  if (fs::exists(status) && !fs::is_directory(status)) return dir + " is not a directory";
+  if (!fs::exists(status)) {
+    if (fs::is_symlink(fs::symlink_status(dir, ec))) {
+      const fs::path target = fs::read_symlink(dir, ec);
+      return dir + " is a symbolic link to " + target.string() + ", which does not exist";
+    }
+    fs::create_directories(dir, ec);
+    // Another render may have made it meanwhile: what counts is that it is there.
+    std::error_code again;
+    if (!fs::is_directory(dir, again)) {
+      if (!ec) ec = std::make_error_code(std::errc::no_such_file_or_directory);
+      return "cannot create directory " + dir + ": " + ec.message();
+    }
+  }
   // The only sure test of writability is to write.
-  std::string probe = (fs::path(dir) / ".selvane-probe-XXXXXX").string();
-  const int fd = mkstemp(probe.data());
-  if (fd < 0) return "cannot write into " + dir + ": " + std::strerror(errno);
-  close(fd);
-  unlink(probe.c_str());
+  std::string probe;
+  const int fd = CreateTemporary(dir, "selvane-probe", probe);
+  if (fd < 0) return "cannot write into " + dir + ": " + Why();
+  CloseFile(fd);
+  fs::remove(probe, ec);
   return {};
 }
 
-std::string FrameFileName(long long frame, const char* extension) {
-  char name[64];
-  std::snprintf(name, sizeof name, "frame-%05lld.%s", frame, extension);
-  return name;
+int FrameNameDigits(long long frameCount) {
+  int digits = 5;
+  for (long long last = frameCount - 1; last >= 100000; last /= 10) ++digits;
+  return digits;
 }
 
 namespace {
 
-std::string Publish(const std::string& temp, const std::string& path) {
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    const std::string why = std::strerror(errno);
-    std::remove(temp.c_str());
-    return "cannot write " + path + ": " + why;
-  }
-  return {};
+// The name into a buffer, so that the names of a long render cost no memory.
+void FormatFrameFileName(char (&name)[64], long long frame, int digits, const char* extension) {
+  std::snprintf(name, sizeof name, "frame-%0*lld.%s", digits, frame, extension);
 }
 
 }  // namespace
 
-std::string WriteFramePng(const std::string& path, const TPixelCanvas& canvas) {
-  std::vector<png_byte> rgb(ClientWidth * ClientHeight * 3);
-  std::size_t at = 0;
-  for (TColor c : canvas.Data()) {
-    rgb[at++] = static_cast<png_byte>(RedOf(c));
-    rgb[at++] = static_cast<png_byte>(GreenOf(c));
-    rgb[at++] = static_cast<png_byte>(BlueOf(c));
-  }
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = ClientWidth;
-  image.height = ClientHeight;
-  image.format = PNG_FORMAT_RGB;
-  const std::string temp = path + ".part";
-  if (!png_image_write_to_file(&image, temp.c_str(), 0, rgb.data(), 0, nullptr)) {
-    std::remove(temp.c_str());
-    return "cannot write " + path + ": " + image.message;
-  }
-  return Publish(temp, path);
+std::string FrameFileName(long long frame, int digits, const char* extension) {
+  char name[64];
+  FormatFrameFileName(name, frame, digits, extension);
+  return name;
 }
 
-std::string WriteFrameRaw(const std::string& path, const TColorGrid& grid) {
-  static_assert(std::endian::native == std::endian::little, "raw grids are little-endian");
-  const std::string temp = path + ".part";
-  std::FILE* file = std::fopen(temp.c_str(), "wb");
-  if (!file) return "cannot write " + path + ": " + std::strerror(errno);
-  const bool written = std::fwrite(grid.Cells, sizeof grid.Cells, 1, file) == 1;
-  if (std::fclose(file) != 0 || !written) {
-    std::remove(temp.c_str());
-    return "cannot write " + path;
+bool TPngEncoder::Encode(const TPixelCanvas& canvas) {
+  Rgb.resize(ClientWidth * ClientHeight * 3);
+  std::size_t at = 0;
+  for (TColor c : canvas.Data()) {
+    Rgb[at++] = static_cast<std::uint8_t>(RedOf(c));
+    Rgb[at++] = static_cast<std::uint8_t>(GreenOf(c));
+    Rgb[at++] = static_cast<std::uint8_t>(BlueOf(c));
   }
-  return Publish(temp, path);
+  Png.clear();
+  const auto append = [](void* context, void* data, int size) {
+    auto& png = *static_cast<std::vector<std::uint8_t>*>(context);
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    png.insert(png.end(), bytes, bytes + size);
+  };
+  return stbi_write_png_to_func(append, &Png, ClientWidth, ClientHeight, 3, Rgb.data(), ClientWidth * 3) != 0;
+}
+
+std::span<const std::uint8_t> RawGridBytes(const TColorGrid& grid) {
+  static_assert(std::endian::native == std::endian::little, "raw grids are little-endian");
+  return {reinterpret_cast<const std::uint8_t*>(grid.Cells), sizeof grid.Cells};
+}
+
+TFrameFiles::TFrameFiles(std::string dir, const char* extension, int digits)
+    : Dir(std::move(dir)), Extension(extension), Digits(digits) {}
+
+TWriteResult TFrameFiles::Write(long long frame, std::span<const std::uint8_t> bytes,
+                                const std::function<bool()>& interrupted, std::string& message) {
+  Discard();
+  char name[64];
+  FormatFrameFileName(name, frame, Digits, Extension.c_str());
+  Final.assign(Dir).append(Separator).append(name);
+  if (interrupted()) return TWriteResult::Interrupted;
+  const int fd = CreateTemporary(Dir, name, Temp);
+  if (fd < 0) {
+    message = "cannot write " + Final + ": " + Why();
+    return TWriteResult::Failed;
+  }
+  Holding = true;
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    if (interrupted()) {
+      CloseFile(fd);
+      Discard();
+      return TWriteResult::Interrupted;
+    }
+    const long long written = WriteSome(fd, bytes.data() + done, std::min(bytes.size() - done, WritePiece));
+    if (written <= 0) {
+      if (written == 0) errno = ENOSPC;  // a regular file that takes nothing is full
+      message = "cannot write " + Final + ": " + Why();
+      CloseFile(fd);
+      Discard();
+      return TWriteResult::Failed;
+    }
+    done += static_cast<std::size_t>(written);
+  }
+  // Some file systems report a full disk only when the file is closed.
+  if (CloseFile(fd) != 0) {
+    message = "cannot write " + Final + ": " + Why();
+    Discard();
+    return TWriteResult::Failed;
+  }
+  if (interrupted()) {
+    Discard();
+    return TWriteResult::Interrupted;
+  }
+  return TWriteResult::Written;
+}
+
+bool TFrameFiles::Publish(std::string& message) {
+  std::error_code ec;
+  // std::filesystem::rename replaces an existing file on Windows too
+  // (MoveFileExW with MOVEFILE_REPLACE_EXISTING), where the C library's
+  // rename refuses.
+  fs::rename(Temp, Final, ec);
+  if (ec) {
+    message = "cannot write " + Final + ": " + ec.message();
+    Discard();
+    return false;
+  }
+  Holding = false;
+  return true;
+}
+
+void TFrameFiles::Discard() {
+  if (!Holding) return;
+  std::error_code ec;
+  fs::remove(Temp, ec);
+  Holding = false;
 }
 
 }  // namespace selvane

@@ -1,7 +1,12 @@
-// Writing rendered frames: PNG pictures of the client area and raw grids.
+// Writing rendered frames: PNG pictures of the client area and raw grids,
+// each under its final name whole or not at all.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "color.h"
 #include "pixel_canvas.h"
@@ -12,12 +17,68 @@ namespace selvane {
 // Returns an empty string, or one line saying why not.
 std::string PrepareOutputDir(const std::string& dir);
 
-// "frame-00042.png" and the like.
-std::string FrameFileName(long long frame, const char* extension);
+// The digits of the frame numbers in the names of a render of frameCount
+// frames: 5, or as many as its last frame needs, so that the names of one
+// render all have the same length and sort in frame order.
+int FrameNameDigits(long long frameCount);
 
-// Each file appears whole or not at all: it is written under a temporary name
-// and renamed. Returns an empty string, or one line saying what failed.
-std::string WriteFramePng(const std::string& path, const TPixelCanvas& canvas);
-std::string WriteFrameRaw(const std::string& path, const TColorGrid& grid);
+// "frame-00042.png" and the like.
+std::string FrameFileName(long long frame, int digits, const char* extension);
+
+// The client area as an 8-bit RGB PNG. The encoding is the same on every
+// system, so are the files.
+class TPngEncoder {
+ public:
+  // False only when memory ran out.
+  bool Encode(const TPixelCanvas& canvas);
+  std::span<const std::uint8_t> Bytes() const { return Png; }
+
+ private:
+  std::vector<std::uint8_t> Rgb;  // both kept from frame to frame
+  std::vector<std::uint8_t> Png;
+};
+
+// A raw grid's bytes: little-endian 32-bit 0x00BBGGRR, row -200 first.
+std::span<const std::uint8_t> RawGridBytes(const TColorGrid& grid);
+
+enum class TWriteResult { Written, Failed, Interrupted };
+
+// The files of one kind that one render writes into one directory.
+//
+// A frame's file is written under a temporary name of this process's own,
+// beside the final name; the temporary file is created afresh, so nothing of
+// that name, a symbolic link least of all, is ever written through. Only when
+// it is whole is it renamed over the final name, which replaces whatever had
+// that name in one step. Renders into the same directory therefore never
+// meet, and a reader sees either the old file or the new one.
+class TFrameFiles {
+ public:
+  TFrameFiles(std::string dir, const char* extension, int digits);
+  ~TFrameFiles() { Discard(); }
+  TFrameFiles(const TFrameFiles&) = delete;
+  TFrameFiles& operator=(const TFrameFiles&) = delete;
+
+  // Writes bytes as the file of frame, under its temporary name. interrupted
+  // is asked before each piece; once it says yes, the file is removed and the
+  // result is Interrupted. On Failed, message says which file and why, and
+  // nothing is left behind.
+  TWriteResult Write(long long frame, std::span<const std::uint8_t> bytes,
+                     const std::function<bool()>& interrupted, std::string& message);
+
+  // Gives the file just written its final name. False, with message, if that
+  // failed; the temporary file is then removed.
+  bool Publish(std::string& message);
+
+  // Removes a written file that is not to be published.
+  void Discard();
+
+ private:
+  std::string Dir;
+  std::string Extension;
+  int Digits;
+  std::string Final;  // the names of the file being written, kept between frames
+  std::string Temp;
+  bool Holding = false;  // a temporary file exists
+};
 
 }  // namespace selvane

@@ -1,9 +1,9 @@
 // The progress line of selvane-render.
 #include "render_progress.h"
 
-#include <unistd.h>
-
 #include <algorithm>
+
+#include "system_calls.h"
 
 namespace selvane {
 
@@ -30,7 +30,7 @@ void TRenderProgress::Clear() {
 }
 
 bool TRenderProgress::WantedOnStderr() {
-  return isatty(STDERR_FILENO) == 1 && isatty(STDOUT_FILENO) != 1;
+  return IsTerminal(StandardErrorFd) && !IsTerminal(StandardOutputFd);
 }
 
 }  // namespace selvane

@@ -1,33 +1,47 @@
 // selvane-render: frames of the animation without a window, made by the same
 // frame step as the window's timer, with the same presenter painting a pixel
 // canvas, so a picture shows exactly what the window would.
+//
+// A frame's line goes to standard output only once all its files are in
+// place, so every line names a finished frame. A stop signal is taken only
+// between pieces of work: the file being written is removed, the lines of the
+// finished frames go out, and the program ends by that signal.
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "animation.h"
 #include "frame_files.h"
+#include "line_output.h"
+#include "message_text.h"
 #include "pixel_canvas.h"
 #include "render_options.h"
 #include "render_progress.h"
+#include "system_calls.h"
 
 using namespace selvane;
 
 namespace {
 
 int Fail(const std::string& message) {
-  std::fprintf(stderr, "selvane-render: %s\n", message.c_str());
+  std::fprintf(stderr, "selvane-render: %s\n", Printable(message).c_str());
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  UseBinaryMode(StandardOutputFd);
+  TStopSignals signals;
+  TLineOutput out(StandardOutputFd, signals);
+
   TRenderOptions options;
   std::string message;
   switch (ParseRenderOptions(argc, argv, options, message)) {
     case TParseResult::Help:
-      std::fputs(message.c_str(), stdout);
+      if (!out.Add(message) || !out.Flush()) return signals.Caught() ? signals.EndAsCaught() : Fail(out.Error());
       return 0;
     case TParseResult::Error:
       return Fail(message + " (see --help)");
@@ -50,31 +64,63 @@ int main(int argc, char** argv) {
   TNullCanvas nowhere;
   TPaintCanvas& canvas = pixels ? static_cast<TPaintCanvas&>(*pixels) : nowhere;
 
-  TRenderProgress progress(TRenderProgress::WantedOnStderr() ? stderr : nullptr,
-                           static_cast<long long>(options.Offsets.size()), TRenderProgress::TClock::now());
-  // The error line takes the place of the progress line rather than joining it.
-  const auto failMidway = [&progress](const std::string& why) {
+  const auto frameCount = static_cast<long long>(options.Offsets.size());
+  const int digits = FrameNameDigits(frameCount);
+  TFrameFiles pngFiles(options.PngDir, "png", digits);
+  TFrameFiles rawFiles(options.RawDir, "raw", digits);
+  TPngEncoder png;
+  const std::function<bool()> stopping = [&signals] { return signals.Arrived(); };
+
+  TRenderProgress progress(TRenderProgress::WantedOnStderr() ? stderr : nullptr, frameCount,
+                           TRenderProgress::TClock::now());
+  // Lines of finished frames go out before the render ends, however it ends;
+  // the error line takes the place of the progress line rather than joining it.
+  // why is empty when standard output failed or a stop signal came.
+  const auto endEarly = [&](const std::string& why) {
+    pngFiles.Discard();
+    rawFiles.Discard();
+    out.Flush();
     progress.Clear();
-    return Fail(why);
+    if (signals.Caught()) return signals.EndAsCaught();
+    return Fail(why.empty() ? out.Error() : why);
   };
+
+  // Frames that write files look for a stop signal at every write; others
+  // only every so many frames, where a look would cost more than the frame.
+  const bool writesFiles = pixels || !options.RawDir.empty();
+  constexpr long long FramesBetweenLooks = 64;
   long long frame = 0;
   for (const std::int64_t offset : options.Offsets) {
+    if ((writesFiles || frame % FramesBetweenLooks == 0) && signals.Arrived()) return endEarly({});
     // The reading modulo 2^32, held as the window holds it.
     const auto reading = static_cast<std::uint32_t>(options.Start + static_cast<std::uint64_t>(offset));
     const TFrameReport report = FrameTick(*animation, canvas, reading);
-    const TFrameLine line = FormatFrameLine(frame, report);
-    std::fwrite(line.Text, 1, static_cast<std::size_t>(line.Length), stdout);
-    if (!options.PngDir.empty()) {
-      message = WriteFramePng(options.PngDir + "/" + FrameFileName(frame, "png"), *pixels);
-      if (!message.empty()) return failMidway(message);
+
+    // Both files of the frame are written before either takes its final name.
+    if (pixels) {
+      if (!png.Encode(*pixels)) return endEarly("cannot encode frame " + std::to_string(frame) + ": out of memory");
+      switch (pngFiles.Write(frame, png.Bytes(), stopping, message)) {
+        case TWriteResult::Written: break;
+        case TWriteResult::Failed: return endEarly(message);
+        case TWriteResult::Interrupted: return endEarly({});
+      }
     }
     if (!options.RawDir.empty()) {
-      message = WriteFrameRaw(options.RawDir + "/" + FrameFileName(frame, "raw"), animation->Scene.WorkGrid);
-      if (!message.empty()) return failMidway(message);
+      switch (rawFiles.Write(frame, RawGridBytes(animation->Scene.WorkGrid), stopping, message)) {
+        case TWriteResult::Written: break;
+        case TWriteResult::Failed: return endEarly(message);
+        case TWriteResult::Interrupted: return endEarly({});
+      }
     }
+    if ((pixels && !pngFiles.Publish(message)) || (!options.RawDir.empty() && !rawFiles.Publish(message)))
+      return endEarly(message);
+
+    const TFrameLine line = FormatFrameLine(frame, report);
+    if (!out.Add({line.Text, static_cast<std::size_t>(line.Length)})) return endEarly({});
     ++frame;
     progress.Update(frame, TRenderProgress::TClock::now());
   }
+  if (!out.Flush()) return endEarly({});
   progress.Clear();
-  return std::fflush(stdout) == 0 ? 0 : Fail("cannot write to standard output");
+  return 0;
 }

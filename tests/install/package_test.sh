@@ -28,7 +28,11 @@ check "Section" '[ "$(field Section)" = games ]'
 check "Description" '[ -n "$(field Description)" ]'
 depends=$(field Depends)
 depends_on() { echo "$depends" | tr ',' '\n' | sed 's/^ *//; s/[ (].*//' | grep -qx "$1"; }
-check "depends on libpng ($depends)" 'depends_on libpng16-16'
+# The renderer writes its PNG pictures with a header-only encoder, so it needs
+# nothing beyond the C and C++ runtimes, here as in its static Windows build.
+dpkg-deb -x "$deb" "$work/root"
+render_needs=$(objdump -p "$work/root/usr/bin/selvane-render" | awk '$1 == "NEEDED" { print $2 }' | grep -v '^lib\(c\|m\|stdc++\|gcc_s\)\.so\.' | tr '\n' ' ')
+check "selvane-render needs only the C and C++ runtimes (also: $render_needs)" '[ -z "$render_needs" ]'
 [ "$window" = 1 ] && check "depends on SDL2 ($depends)" 'depends_on libsdl2-2.0-0'
 
 # Exactly these files, owned by root.
@@ -53,7 +57,6 @@ not_executable=$(awk '$6 ~ /^\.\/usr\/bin\/./ && $1 != "-rwxr-xr-x"' "$work/cont
 check "the programs are executable by all" '[ -z "$not_executable" ]'
 
 # Every library a program names is in a package the .deb depends on.
-dpkg-deb -x "$deb" "$work/root"
 for program in "$work"/root/usr/bin/*; do
   for soname in $(objdump -p "$program" | awk '$1 == "NEEDED" { print $2 }'); do
     path=$(ldd "$program" | awk -v s="$soname" '$1 == s { print $3 }')

@@ -58,15 +58,40 @@ TEST(RenderOptions, BadCommandLinesSayWhatIsWrong) {
       {{"--every", "16", "--count", "1000001"}, "--count"},
       {{"--every", "-1", "--count", "2"}, "--every"},
       {{"--at", "1", "--every", "16", "--count", "2"}, "--"},
-      {{"--at", "1", "--png", ""}, "--png"},
+      {{"--at", "1", "--png", ""}, "--png needs a directory name"},
+      {{"--at", "1", "--png"}, "--png needs a directory name"},
+      {{"--start"}, "--start needs a value"},
+      {{"--at", "0", "--every"}, "--every needs a value"},
+      {{"--at", "1", "--at", "2"}, "--at is given more than once"},
+      {{"--every", "16", "--count", "2", "--count", "3"}, "--count is given more than once"},
+      {{"--at", "1", "--every", "16"}, "--at cannot be combined with --every"},
+      {{"--start", "--at", "0"}, "--start takes a whole number from 0 to 4294967295, not \"--at\""},
+      {{"--at=0", "extra"}, "unexpected argument \"extra\""},
+      {{"--at", "1", "--", "x"}, "unexpected argument \"x\""},
+      {{"-x", "--at", "1"}, "unknown option -x"},
+      // Whatever the arguments hold, the message is one line.
+      {{"--at", "1\n2"}, "\"1\\n2\" is not one"},
+      {{"--bogus", "a\nb"}, "unknown option --bogus"},
+      {{"--at", "1", "a\nb"}, "unexpected argument \"a\\nb\""},
+      {{"--start", "\x1b[2J", "--at", "0"}, "not \"\\x1b[2J\""},
   };
   for (const Case& c : cases) {
     TRenderOptions options;
     std::string message;
     EXPECT_EQ(Parse(c.Args, options, message), TParseResult::Error) << c.Mentions;
     EXPECT_NE(message.find(c.Mentions), std::string::npos) << message;
-    EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+    for (const char control : {'\n', '\r', '\x1b'}) EXPECT_EQ(message.find(control), std::string::npos) << message;
+    // In the program's own words, not the parser's.
+    for (const char* foreign : {"required", "At Most", "Expected", "excludes", "requires", "following arguments"})
+      EXPECT_EQ(message.find(foreign), std::string::npos) << message;
   }
+}
+
+TEST(RenderOptions, TheEndOfOptionsAloneIsHarmless) {
+  TRenderOptions options;
+  std::string message;
+  EXPECT_EQ(Parse({"--at", "5", "--"}, options, message), TParseResult::Run) << message;
+  EXPECT_EQ(options.Offsets, std::vector<std::int64_t>{5});
 }
 
 TEST(RenderOptions, HelpNamesEveryOption) {

@@ -1,0 +1,162 @@
+#!/usr/bin/env bash
+# selvane-render when things go wrong around it: standard output that fails,
+# a full disk, a file-size limit, names planted in its directory, signals in
+# the middle of a render, a reader that stops reading, other renders writing
+# into the same directory. Each run either succeeds, or ends with one line on
+# standard error that gives the reason and status 2, or ends by the signal; it
+# never leaves a partial or stray file, nor a line for a frame whose files are
+# not all in place.
+set -u
+render=$1
+work=$(mktemp -d)
+mounted=
+cleanup() {
+  [ -n "$mounted" ] && umount "$mounted"
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail=0
+check() { if ! eval "$2"; then echo "FAIL: $1"; fail=1; fi; }
+
+# Only frame files in $1, each whole: a raw grid of 401 x 401 cells, a PNG
+# that ends with its end chunk.
+whole_frames() {
+  local name
+  for name in $(ls -A "$1"); do
+    case $name in
+      frame-[0-9]*.raw) [ "$(stat -c %s "$1/$name")" -eq $((401 * 401 * 4)) ] || { echo "partial $name"; return 1; } ;;
+      frame-[0-9]*.png) [ "$(tail -c 8 "$1/$name" | od -An -tx1 | tr -d ' \n')" = 49454e44ae426082 ] || { echo "partial $name"; return 1; } ;;
+      *) echo "stray $name"; return 1 ;;
+    esac
+  done
+}
+
+# expect LABEL STATUS STDERR COMMAND: runs COMMAND in a subshell and checks
+# its exit status and its whole standard error.
+expect() {
+  local label=$1 want_status=$2 want_err=$3 status
+  (eval "$4") 2>"$work/err"
+  status=$?
+  check "$label: exit $status" '[ $status -eq $want_status ]'
+  check "$label: stderr '$(head -c 300 "$work/err")'" '[ "$(cat "$work/err")" = "$want_err" ]'
+}
+
+# Standard output that takes nothing: for every count, whether or not the
+# last line happens to fill the buffer exactly, and for the usage text.
+full="selvane-render: cannot write to standard output: No space left on device"
+for args in --help "--every 16 --count 3 --png $work/full" $(for n in 1 2 $(seq 60 70) 300 1000; do echo "--every:16:--count:$n"; done); do
+  expect "/dev/full ${args//:/ }" 2 "$full" "\"\$render\" ${args//:/ } >/dev/full"
+done
+check "frames whose lines could not be written are still whole" 'whole_frames "$work/full"'
+expect "standard output closed" 2 "selvane-render: cannot write to standard output: Bad file descriptor" \
+  '"$render" --at 0,1 --png "$work/closed" >&-'
+check "no frame line lands in a frame file" 'whole_frames "$work/closed" && [ $(ls "$work/closed" | wc -l) -eq 2 ]'
+
+# Writes that fail say why. The file-size limit is one of them: SIGXFSZ is
+# ignored, so the write reports "File too large" instead of the signal
+# killing the render.
+mkdir "$work/limited"
+expect "file-size limit on a frame" 2 "selvane-render: cannot write $work/limited/frame-00000.raw: File too large" \
+  'ulimit -f 100; "$render" --every 16 --count 3 --raw "$work/limited" >"$work/lines"'
+check "no partial frame and no line past the limit" '[ -z "$(ls -A "$work/limited")" ] && [ ! -s "$work/lines" ]'
+expect "file-size limit on standard output" 2 "selvane-render: cannot write to standard output: File too large" \
+  'ulimit -f 100; "$render" --every 16 --count 100000 >"$work/lines"'
+# A real full disk: a small file system of its own, where root may mount one.
+mkdir "$work/small"
+if [ "$(id -u)" -eq 0 ] && mount -t tmpfs -o size=1m selvane-test "$work/small" 2>/dev/null; then
+  mounted=$work/small
+  expect "full disk under frames" 2 "selvane-render: cannot write $work/small/raw/frame-00001.raw: No space left on device" \
+    '"$render" --every 16 --count 5 --raw "$work/small/raw" >"$work/lines"'
+  check "the frame that fitted is whole, and only its line went out" \
+    'whole_frames "$work/small/raw" && [ "$(ls "$work/small/raw")" = frame-00000.raw ] && [ "$(grep -c "^frame=0 now=16 .*runs=[0-9]*$" "$work/lines")" -eq 1 ] && [ "$(wc -l <"$work/lines")" -eq 1 ]'
+  rm -rf "$work/small/raw"
+  expect "full disk under standard output" 2 "$full" '"$render" --every 16 --count 100000 >"$work/small/lines"'
+  umount "$mounted" && mounted=
+fi
+
+# Names someone else put in the output directory, pointing at a victim: the
+# final names are replaced by whole frames, and nothing is written through.
+mkdir "$work/planted"
+echo "keep me" >"$work/victim"
+for name in frame-00000.png frame-00001.raw frame-00000.png.part .frame-00000.png.part; do
+  ln -s "$work/victim" "$work/planted/$name"
+done
+expect "planted symbolic links" 0 "" '"$render" --at 0,10 --png "$work/planted" --raw "$work/planted" >/dev/null'
+check "the victim is untouched" '[ "$(cat "$work/victim")" = "keep me" ]'
+check "frames are plain files" '[ ! -L "$work/planted/frame-00000.png" ] && [ ! -L "$work/planted/frame-00001.raw" ]'
+rm "$work/planted/frame-00000.png.part" "$work/planted/.frame-00000.png.part"
+check "all four frames whole, nothing else" 'whole_frames "$work/planted" && [ $(ls -A "$work/planted" | wc -l) -eq 4 ]'
+
+# An output directory that is a symbolic link to nothing.
+ln -s "$work/nowhere" "$work/dangling"
+expect "dangling symbolic link" 2 "selvane-render: $work/dangling is a symbolic link to $work/nowhere, which does not exist" \
+  '"$render" --at 0 --png "$work/dangling"'
+
+# Signals in the middle of a render: the status of the signal, no partial
+# file, and exactly one whole line for each frame whose files are in place.
+# A shell starts background jobs with SIGINT ignored; env gives the render the
+# defaults an interactive shell would.
+for sig in INT TERM HUP; do
+  for delay in 0.05 0.2 0.4; do
+    dir=$work/signal
+    rm -rf "$dir"
+    env --default-signal "$render" --every 16 --count 100000 --png "$dir" --raw "$dir" >"$work/lines" 2>"$work/err" &
+    pid=$!
+    sleep $delay
+    kill -s $sig $pid
+    { wait $pid; } 2>/dev/null  # the job's end is the check's to report
+    status=$?
+    label="SIG$sig after $delay s"
+    check "$label: exit $status" '[ $status -eq $((128 + $(kill -l $sig))) ] && [ ! -s "$work/err" ]'
+    check "$label: whole frames only" '[ ! -d "$dir" ] || whole_frames "$dir"'
+    lines=$(grep -c '^frame=[0-9]* now=-\?[0-9]* elapsed=[0-9]* phase=[0-9.e-]* runs=[0-9]*$' "$work/lines")
+    check "$label: whole lines" '[ "$lines" -eq "$(wc -l <"$work/lines")" ] && [ -z "$(tail -c 1 "$work/lines")" ]'
+    check "$label: a line for every finished frame, a finished frame for every line ($lines)" \
+      '[ "$(ls "$dir" 2>/dev/null | grep -c "png$")" -eq "$lines" ] && [ "$(ls "$dir" 2>/dev/null | grep -c "raw$")" -eq "$lines" ]'
+  done
+done
+rm -rf "$work/signal"
+
+# A hang-up ignored by whoever started the render (nohup) stays ignored.
+bash -c 'trap "" HUP; exec "$0" "$@"' "$render" --every 16 --count 1000000 >/dev/null &
+pid=$!
+sleep 0.2
+kill -s HUP $pid
+sleep 0.2
+kill -s TERM $pid
+wait $pid
+status=$?
+check "an ignored SIGHUP is ignored: exit $status" '[ $status -eq 143 ]'
+
+# A reader that stops reading does not keep a stopped render waiting for ever.
+mkfifo "$work/fifo"
+exec 3<>"$work/fifo"  # held open for reading, and never read
+"$render" --every 16 --count 1000000 >"$work/fifo" &
+pid=$!
+# Should it wait for ever, a watchdog ends it with a status that fails.
+(for _ in $(seq 300); do sleep 0.1; kill -0 $pid || exit; done; kill -s KILL $pid) 2>/dev/null &
+sleep 0.5
+kill -s TERM $pid
+wait $pid
+status=$?
+exec 3>&-
+check "SIGTERM with standard output stalled: exit $status" '[ $status -eq 143 ]'
+
+# Renders into one directory at the same time all succeed, with the very
+# files and lines of a render alone.
+"$render" --every 40 --count 20 --png "$work/alone/png" --raw "$work/alone/raw" >"$work/alone.lines"
+pids=()
+for k in 1 2 3 4; do
+  "$render" --every 40 --count 20 --png "$work/shared/png" --raw "$work/shared/raw" >"$work/shared.$k" 2>&1 &
+  pids+=($!)
+done
+for k in 1 2 3 4; do
+  wait ${pids[$((k - 1))]}
+  status=$?
+  check "concurrent render $k: exit $status, $(head -c 200 "$work/shared.$k")" '[ $status -eq 0 ] && cmp -s "$work/shared.$k" "$work/alone.lines"'
+done
+check "concurrent renders: the files of a render alone" \
+  'diff -r "$work/alone" "$work/shared" && whole_frames "$work/shared/png" && whole_frames "$work/shared/raw"'
+
+[ $fail -eq 0 ] && echo "render faults: all handled"
+exit $fail

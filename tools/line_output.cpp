@@ -1,0 +1,69 @@
+// The checked standard output of selvane-render.
+#include "line_output.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace selvane {
+
+namespace {
+
+// At most this much per write: a pipe that says it takes more takes at least
+// this much without blocking, so a stop signal is never kept waiting by a
+// write half done.
+constexpr std::size_t WritePiece = 4096;
+constexpr int PollMs = 100;
+
+}  // namespace
+
+TLineOutput::TLineOutput(int fd, TStopSignals& signals) : Fd(fd), Signals(signals), Terminal(IsTerminal(fd)) {}
+
+bool TLineOutput::Add(std::string_view text) {
+  if (Broken) return false;
+  if (text.size() > Buffer.size() - Used) {
+    if (!Flush()) return false;
+    if (text.size() > Buffer.size()) return WriteOut(text.data(), text.size());
+  }
+  std::memcpy(Buffer.data() + Used, text.data(), text.size());
+  Used += text.size();
+  return !Terminal || Flush();
+}
+
+bool TLineOutput::Flush() {
+  if (Broken) return false;
+  const bool written = WriteOut(Buffer.data(), Used);
+  Used = 0;
+  return written;
+}
+
+bool TLineOutput::WriteOut(const char* data, std::size_t size) {
+  int idleMs = 0;
+  while (size > 0) {
+    // Stop signals are held back here too: they are looked at while the output
+    // takes nothing. Once one has come, the output gets a grace period; a
+    // reader that is still reading gets the rest, and one that is not does not
+    // keep the render from ending.
+    if (!WaitWritable(Fd, PollMs)) {
+      if (Signals.Arrived() && (idleMs += PollMs) >= StopGraceMs) {
+        Broken = true;
+        return false;
+      }
+      continue;
+    }
+    const long long written = WriteSome(Fd, data, std::min(size, WritePiece));
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+    if (written <= 0) {
+      if (written == 0) errno = ENOSPC;
+      Failure = std::string("cannot write to standard output: ") + std::strerror(errno);
+      Broken = true;
+      return false;
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+    idleMs = 0;
+  }
+  return true;
+}
+
+}  // namespace selvane

@@ -1,0 +1,48 @@
+// Standard output of selvane-render: the frame lines, gathered and written
+// with every write checked, so that a line that did not get out is reported
+// rather than lost without a word.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "system_calls.h"
+
+namespace selvane {
+
+class TLineOutput {
+ public:
+  // How long a render that has been told to stop keeps offering its last
+  // lines to an output that takes nothing, a pipe whose reader has stalled.
+  static constexpr int StopGraceMs = 1000;
+
+  TLineOutput(int fd, TStopSignals& signals);
+
+  // Adds text. It is written out when the buffer is full, or at once when the
+  // output is a terminal, where someone watches the frames come. False when a
+  // write failed (Error says why) or when a stop signal came while the output
+  // took nothing.
+  bool Add(std::string_view text);
+
+  // Writes out all that was added; false as for Add.
+  bool Flush();
+
+  // One line: what failed and why; empty when the output was given up for a
+  // stop signal.
+  const std::string& Error() const { return Failure; }
+
+ private:
+  bool WriteOut(const char* data, std::size_t size);
+
+  int Fd;
+  TStopSignals& Signals;
+  bool Terminal;
+  bool Broken = false;  // a write failed or the output was given up: nothing more is tried
+  std::string Failure;
+  std::size_t Used = 0;
+  std::array<char, 16 * 1024> Buffer;
+};
+
+}  // namespace selvane

@@ -1,0 +1,135 @@
+// POSIX and Windows forms of the calls in system_calls.h.
+#include "system_calls.h"
+
+#include <cerrno>
+#include <climits>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <process.h>
+#include <sys/stat.h>
+#else
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+#endif
+
+namespace selvane {
+
+#ifdef _WIN32
+
+int CreateNewFile(const std::string& path) {
+  return _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+}
+
+long long WriteSome(int fd, const void* data, std::size_t size) {
+  return _write(fd, data, static_cast<unsigned>(size < INT_MAX ? size : INT_MAX));
+}
+
+int CloseFile(int fd) { return _close(fd); }
+int ProcessId() { return _getpid(); }
+bool IsTerminal(int fd) { return _isatty(fd) != 0; }
+void UseBinaryMode(int fd) { _setmode(fd, _O_BINARY); }
+bool WaitWritable(int, int) { return true; }
+
+TStopSignals::TStopSignals() = default;
+TStopSignals::~TStopSignals() = default;
+bool TStopSignals::Arrived() { return false; }
+int TStopSignals::EndAsCaught() { return 2; }
+
+#else
+
+namespace {
+
+constexpr int StopSignalList[] = {SIGINT, SIGTERM, SIGHUP};
+
+}  // namespace
+
+int CreateNewFile(const std::string& path) {
+  int fd;
+  // Frames are ordinary files: read and write for all, less the umask.
+  do fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+long long WriteSome(int fd, const void* data, std::size_t size) {
+  ssize_t written;
+  do written = write(fd, data, size);
+  while (written < 0 && errno == EINTR);
+  return written;
+}
+
+int CloseFile(int fd) {
+  // On Linux the descriptor is gone even when close is interrupted.
+  return close(fd) == 0 || errno == EINTR ? 0 : -1;
+}
+
+int ProcessId() { return static_cast<int>(getpid()); }
+bool IsTerminal(int fd) { return isatty(fd) == 1; }
+void UseBinaryMode(int) {}
+
+bool WaitWritable(int fd, int timeoutMs) {
+  pollfd entry{fd, POLLOUT, 0};
+  int ready;
+  do ready = poll(&entry, 1, timeoutMs);
+  while (ready < 0 && errno == EINTR);
+  return ready != 0;
+}
+
+TStopSignals::TStopSignals() {
+  sigemptyset(&Stops);
+  sigprocmask(SIG_BLOCK, nullptr, &SavedMask);
+  for (const int sig : StopSignalList) {
+    struct sigaction current {};
+    // Ignored (nohup, a background job) or already held back by whoever
+    // started the program: left as it is.
+    if (sigaction(sig, nullptr, &current) == 0 && current.sa_handler == SIG_DFL &&
+        sigismember(&SavedMask, sig) == 0)
+      sigaddset(&Stops, sig);
+  }
+  sigprocmask(SIG_BLOCK, &Stops, nullptr);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGXFSZ, &ignore, &SavedFileSizeAction);
+}
+
+TStopSignals::~TStopSignals() {
+  sigaction(SIGXFSZ, &SavedFileSizeAction, nullptr);
+  sigprocmask(SIG_SETMASK, &SavedMask, nullptr);
+}
+
+bool TStopSignals::Arrived() {
+  if (First != 0) return true;
+  sigset_t pending;
+  if (sigpending(&pending) != 0) return false;
+  for (const int sig : StopSignalList) {
+    if (sigismember(&Stops, sig) != 1 || sigismember(&pending, sig) != 1) continue;
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, sig);
+    int taken = 0;
+    sigwait(&one, &taken);
+    First = sig;
+    return true;
+  }
+  return false;
+}
+
+int TStopSignals::EndAsCaught() {
+  if (First == 0) return 2;
+  // The signal was taken off the pending set; sent again and let through, it
+  // ends the process by its default action.
+  raise(First);
+  sigset_t one;
+  sigemptyset(&one);
+  sigaddset(&one, First);
+  sigprocmask(SIG_UNBLOCK, &one, nullptr);
+  return 128 + First;
+}
+
+#endif
+
+}  // namespace selvane
