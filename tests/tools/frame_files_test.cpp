@@ -4,7 +4,6 @@
 #include "frame_files.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -12,6 +11,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "system_calls.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
@@ -99,7 +100,7 @@ TEST(PngEncoder, BytesAreTheSameEverywhere) {
 class FrameFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Dir = fs::temp_directory_path() / ("selvane-frame-files-" + std::to_string(getpid()));
+    Dir = fs::temp_directory_path() / ("selvane-frame-files-" + std::to_string(ProcessId()));
     fs::remove_all(Dir);
     fs::create_directories(Dir);
     for (int i = 0; i < 1000; ++i) Bytes.push_back(static_cast<std::uint8_t>(i * 7));
@@ -129,7 +130,7 @@ TEST_F(FrameFilesTest, NamesPutThereBeforeAreNeverWrittenThrough) {
   const fs::path victim = Dir / "victim";
   std::ofstream(victim) << "keep me";
   fs::create_symlink(victim, Dir / "frame-00000.png");
-  const std::string stem = ".frame-00000.png." + std::to_string(getpid());
+  const std::string stem = ".frame-00000.png." + std::to_string(ProcessId());
   std::vector<std::string> planted = {stem + ".part", stem + "-1.part", stem + "-2.part"};
   for (const std::string& name : planted) fs::create_symlink(victim, Dir / name);
 
