@@ -139,7 +139,12 @@ set(CPACK_NSIS_MUI_ICON ${icon})
 set(CPACK_NSIS_MUI_UNIICON ${icon})
 set(CPACK_NSIS_INSTALLED_ICON_NAME selvane.exe)
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  # A 64-bit installer (NSIS's amd64 stubs) for the 64-bit programs: it
+  # needs no 32-bit subsystem and installs into the 64-bit Program Files.
+  set(CPACK_NSIS_DEFINES "Target amd64-unicode")
   set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
+else()
+  set(CPACK_NSIS_DEFINES "Unicode true")
 endif()
 set(CPACK_STRIP_FILES ON)
 include(CPack)
