@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Selvane with its tests and runs every test
 # through CTest: once in the Release build, and once more built with
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer. Then the Windows builds,
+# run under Wine against the Release build (scripts/windows_check.sh).
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/deps.sh
@@ -21,3 +22,7 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSELVANE_BUILD_B
   -DCMAKE_CXX_FLAGS="$sanitize" -DCMAKE_EXE_LINKER_FLAGS="$sanitize" >/dev/null
 cmake --build build-sanitize -j"$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -LE "window|package"
+
+# Windows: both targets cross built, their tests, frames, window, boxes and
+# installer under Wine, compared with the Release build's renderer.
+scripts/windows_check.sh --native build
