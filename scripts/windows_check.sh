@@ -94,8 +94,12 @@ for arch in x86_64 i686; do
   say "$arch: $(cd "$root/$arch" && ls Selvane-*.exe Selvane-*.zip | tr '\n' ' ')"
 done
 # The i686 arithmetic on i386 Linux: the same compiler flags, the same x87.
+# (Debian's i686 cross compiler: gcc-multilib would take the other cross
+# compilers off the machine.)
 configure i386-linux -DSELVANE_BUILD_WINDOW=OFF -DSELVANE_BUILD_TESTS=ON -DSELVANE_GTEST_FROM_SOURCE=ON \
-  -DCMAKE_CXX_FLAGS="-m32 -msse2 -mfpmath=sse" -DCMAKE_EXE_LINKER_FLAGS="-m32 -static-libstdc++ -static-libgcc"
+  -DCMAKE_SYSTEM_NAME=Linux -DCMAKE_SYSTEM_PROCESSOR=i686 \
+  -DCMAKE_C_COMPILER=i686-linux-gnu-gcc -DCMAKE_CXX_COMPILER=i686-linux-gnu-g++ \
+  -DCMAKE_CXX_FLAGS="-msse2 -mfpmath=sse" -DCMAKE_EXE_LINKER_FLAGS="-static-libstdc++ -static-libgcc"
 echo "  (the i386 Linux build of the test binaries follows the Wine checks)"
 
 exe() { echo "$root/$1/$2"; }
@@ -490,13 +494,13 @@ for t in "${i386_tests[@]}"; do
   binary=$(find "$root/i386-linux/tests" -name "$t" -type f | head -1)
   start=$SECONDS
   status=0
-  timeout 900 qemu-i386 "$binary" >"$out/$t.i386.log" 2>&1 || status=$?
+  timeout 900 qemu-i386 -L /usr/i686-linux-gnu "$binary" >"$out/$t.i386.log" 2>&1 || status=$?
   summary=$(grep -E '^\[  PASSED  \]|^\[  FAILED  \] [0-9]+ test' "$out/$t.i386.log" | tr -s ' ' | paste -sd ' ' -)
   if [ "$status" -eq 0 ]; then pass "$t (i386, qemu)" "$summary, $((SECONDS - start)) s"
   else fail "$t (i386, qemu)" "exit $status: $summary"; fi
 done
 "$render_native" --every 16 --count 600 >"$out/i386.native.lines"
-qemu-i386 "$root/i386-linux/tools/selvane-render" --every 16 --count 600 >"$out/i386.lines"
+qemu-i386 -L /usr/i686-linux-gnu "$root/i386-linux/tools/selvane-render" --every 16 --count 600 >"$out/i386.lines"
 compare "selvane-render (i386, qemu) steady-16ms lines" "$out/i386.native.lines" "$out/i386.lines"
 file "$installer32" | grep -q "PE32 executable" && pass "the i686 installer is built" "$(basename "$installer32")" ||
   fail "the i686 installer is built"
