@@ -144,6 +144,13 @@ Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" 2>"$
 pids+=($!)
 for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$scratch/display")"
+# The window manager binds no keys, so Alt+F4 reaches the program as a
+# key, as on Windows, where the system itself turns it into a close.
+mkdir -p "$scratch/config/openbox"
+cat >"$scratch/config/openbox/rc.xml" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc"><keyboard/></openbox_config>
+XML
 XDG_CONFIG_HOME="$scratch/config" openbox --sm-disable >/dev/null 2>"$scratch/openbox.err" &
 pids+=($!)
 for _ in $(seq 100); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.1; done
@@ -357,7 +364,7 @@ if [ "$wine_ok" -eq 1 ]; then
   end_program window
 
   # The other ways to close it, each in a run of its own.
-  closers=("Shift+Esc|key shift+Escape" "Alt+F4|key alt+F4" "the close box|close")
+  closers=("Shift+Esc|key shift+Escape" "Alt+F4 (the system's own close)|key alt+F4" "the close box|close")
   for entry in "${closers[@]}"; do
     what="${entry%%|*}"
     how="${entry#*|}"
@@ -469,16 +476,17 @@ if [ "$wine_ok" -eq 1 ]; then
     start=$SECONDS
     status=0
     WINEPREFIX="$scratch/prefix32" WINEARCH=win32 QEMU_RESERVED_VA=0xffff0000 \
-      timeout 240 "$wine32" wineboot -u >"$scratch/wineboot32.log" 2>&1 || status=$?
+      timeout 150 "$wine32" wineboot -u >"$scratch/wineboot32.log" 2>&1 || status=$?
     if [ "$status" -eq 0 ] && lines=$(WINEPREFIX="$scratch/prefix32" WINEARCH=win32 QEMU_RESERVED_VA=0xffff0000 \
-        timeout 120 "$wine32" "$render32" --every 16 --count 100 2>"$scratch/render32.err") &&
+        timeout 60 "$wine32" "$render32" --every 16 --count 100 2>"$scratch/render32.err") &&
         [ "$lines" = "$("$render_native" --every 16 --count 100)" ]; then
       i686_ran=1
       pass "selvane-render.exe (i686) under Wine gives the native frame lines" "$((SECONDS - start)) s with the prefix"
     else
-      reason="Wine's 32-bit side did not run a program within 6 minutes here (status $status: $(tail -n1 "$scratch/wineboot32.log" "$scratch/render32.err" 2>/dev/null | grep -v '^==>' | grep . | tail -n1))"
+      reason="Wine's 32-bit side did not make its prefix and run a program within 3.5 minutes here (status $status: $(tail -n1 "$scratch/wineboot32.log" "$scratch/render32.err" 2>/dev/null | grep -v '^==>' | grep . | tail -n1))"
     fi
     WINEPREFIX="$scratch/prefix32" timeout 20 /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
+    sleep 2
   fi
 else
   reason="Wine cannot start here"

@@ -7,6 +7,9 @@
 //
 //   selvane_fault_probe resolution   the start-up failure
 //   selvane_fault_probe fill N       fill N (from 0) fails once
+//   selvane_fault_probe count        no failure: once a second, a line
+//                                    "<clock ms> <frames so far>" (for
+//                                    tests/windows/measure_window.sh)
 //
 // Prints one line per box and, at the end, how many times the clock was read
 // (show time, then once a frame) before, during and after the boxes; exits
@@ -41,6 +44,9 @@ struct TProbe {
 };
 
 TProbe Probe;
+bool Counting = false;
+long Frames = 0;
+DWORD LastCountLine = 0;
 
 std::string Utf8(const wchar_t* text) {
   const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
@@ -50,19 +56,18 @@ std::string Utf8(const wchar_t* text) {
   return out;
 }
 
+BOOL CALLBACK FindBox(HWND hwnd, LPARAM out) {
+  wchar_t name[16];
+  if (GetClassNameW(hwnd, name, 16) && std::wcscmp(name, L"#32770") == 0 && IsWindowVisible(hwnd)) {
+    *reinterpret_cast<HWND*>(out) = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
 HWND BoxOfThisThread() {
   HWND found = nullptr;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND hwnd, LPARAM out) -> BOOL {
-        wchar_t name[16];
-        if (GetClassNameW(hwnd, name, 16) && std::wcscmp(name, L"#32770") == 0 && IsWindowVisible(hwnd)) {
-          *reinterpret_cast<HWND*>(out) = hwnd;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&found));
+  EnumThreadWindows(GetCurrentThreadId(), &FindBox, reinterpret_cast<LPARAM>(&found));
   return found;
 }
 
@@ -86,6 +91,15 @@ void ReadBox(HWND box) {
 
 // Runs from whichever loop is dispatching: the program's own or the box's.
 void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD) {
+  if (Counting) {
+    const DWORD now = GetTickCount();
+    if (now - LastCountLine >= 1000) {
+      LastCountLine = now;
+      std::printf("%lu %ld\n", static_cast<unsigned long>(now), Frames);
+      std::fflush(stdout);
+    }
+    return;
+  }
   const HWND box = BoxOfThisThread();
   if (box && !Probe.BoxUp) {
     Probe.BoxUp = Probe.BoxEverUp = true;
@@ -101,8 +115,9 @@ void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD) {
 int main(int argc, char** argv) {
   const bool refuseResolution = argc == 2 && std::strcmp(argv[1], "resolution") == 0;
   const bool failFill = argc == 3 && std::strcmp(argv[1], "fill") == 0;
-  if (!refuseResolution && !failFill) {
-    std::fprintf(stderr, "usage: selvane_fault_probe resolution | fill N\n");
+  Counting = argc == 2 && std::strcmp(argv[1], "count") == 0;
+  if (!refuseResolution && !failFill && !Counting) {
+    std::fprintf(stderr, "usage: selvane_fault_probe resolution | fill N | count\n");
     return 2;
   }
   const auto system = selvane::platform::MakeSystemBackend();
@@ -115,6 +130,7 @@ int main(int argc, char** argv) {
   };
   // Every frame reads the clock once.
   backend.Clock = [&system] {
+    ++Frames;
     Watch(nullptr, 0, 0, 0);
     long& frames = Probe.BoxUp ? Probe.FramesDuring : Probe.BoxEverUp ? Probe.FramesAfter : Probe.FramesBefore;
     ++frames;
