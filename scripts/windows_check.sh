@@ -353,11 +353,11 @@ if [ "$wine_ok" -eq 1 ]; then
     else fail "the picture is the animation's" "$verdict"; fi
     # Other keys do nothing; then Esc ends it.
     xdotool windowactivate --sync "$win" >/dev/null 2>&1 || true
-    for key in a space Return F5 shift+a ctrl+Escape; do xdotool key --window "$win" "$key"; done
+    for key in a space Return F5 shift+a ctrl+Return; do xdotool key --window "$win" "$key" 2>/dev/null || true; done
     sleep 1
-    if [ "$(status_within window 1)" = running ]; then pass "other keys do nothing" "a, Space, Enter, F5, Shift+A, Ctrl+Esc"
+    if [ "$(status_within window 1)" = running ]; then pass "other keys do nothing" "a, Space, Enter, F5, Shift+A, Ctrl+Enter"
     else fail "other keys do nothing" "it ended with status $(cat "$scratch/window.status")"; fi
-    xdotool key --window "$win" Escape
+    xdotool key --window "$win" Escape 2>/dev/null || true
     status=$(status_within window 20)
     if [ "$status" = 0 ]; then pass "Esc ends it with status 0"; else fail "Esc ends it with status 0" "$status"; fi
   fi
@@ -373,8 +373,9 @@ if [ "$wine_ok" -eq 1 ]; then
     if [ -z "$win" ]; then fail "$what ends it with status 0" "no window"; end_program closing; continue; fi
     sleep 1
     case "$how" in
-      close) wmctrl -i -c "$win" ;;  # as the close box asks: WM_DELETE_WINDOW
-      *) xdotool windowactivate --sync "$win" >/dev/null 2>&1 || true; xdotool ${how% *} --window "$win" "${how#* }" ;;
+      close) wmctrl -i -c "$win" || true ;;  # as the close box asks: WM_DELETE_WINDOW
+      *) xdotool windowactivate --sync "$win" >/dev/null 2>&1 || true
+         xdotool ${how% *} --window "$win" "${how#* }" 2>/dev/null || true ;;
     esac
     status=$(status_within closing 20)
     if [ "$status" = 0 ]; then pass "$what ends it with status 0"; else fail "$what ends it with status 0" "$status"; fi
@@ -397,7 +398,7 @@ if [ "$wine_ok" -eq 1 ]; then
     if [ -z "$(xdotool search --onlyvisible --name '^Selvane$' 2>/dev/null || true)" ]; then pass "and no window"
     else fail "and no window" "the main window is on the screen"; fi
     xdotool windowactivate --sync "$box" >/dev/null 2>&1 || true
-    xdotool key --window "$box" Return
+    xdotool key --window "$box" Return 2>/dev/null || true
     status=$(status_within refused 20)
     reads=$(grep '^clock reads' "$scratch/refused.out" || true)
     if [ "$status" = 0 ] && [ "$reads" = "clock reads before=0 during=0 after=0" ]; then
@@ -424,10 +425,10 @@ if [ "$wine_ok" -eq 1 ]; then
     if [ "$line" = "$expected" ]; then pass "a failing fill shows the error report" "${line#box }"
     else fail "a failing fill shows the error report" "read: $line"; fi
     xdotool windowactivate --sync "$box" >/dev/null 2>&1 || true
-    xdotool key --window "$box" Return
+    xdotool key --window "$box" Return 2>/dev/null || true
     sleep 1
     xdotool windowactivate --sync "$win" >/dev/null 2>&1 || true
-    xdotool key --window "$win" Escape
+    xdotool key --window "$win" Escape 2>/dev/null || true
     status=$(status_within failing 20)
     boxes=$(grep '^boxes' "$scratch/failing.out" || true)
     read -r during after < <(sed -n 's/^clock reads before=[0-9]* during=\([0-9]*\) after=\([0-9]*\)$/\1 \2/p' "$scratch/failing.out")
