@@ -334,7 +334,7 @@ if [ "$wine_ok" -eq 1 ]; then
     height=$(awk '/Height:/ { print $2 }' <<<"$geometry")
     x=$(awk '/Absolute upper-left X:/ { print $4 }' <<<"$geometry")
     y=$(awk '/Absolute upper-left Y:/ { print $4 }' <<<"$geometry")
-    read -r fl fr ft fb < <(xprop -id "$win" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+    read -r fl fr ft fb < <(xprop -id "$win" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')  || true
     if [ "$width" = 400 ] && [ "$height" = 400 ]; then pass "caption \"Selvane\", client area 400 x 400"
     else fail "caption \"Selvane\", client area 400 x 400" "${width} x ${height}"; fi
     # The frame, as the user sees it, centred on the 1280 x 1024 screen.
@@ -431,7 +431,7 @@ if [ "$wine_ok" -eq 1 ]; then
     xdotool key --window "$win" Escape 2>/dev/null || true
     status=$(status_within failing 20)
     boxes=$(grep '^boxes' "$scratch/failing.out" || true)
-    read -r during after < <(sed -n 's/^clock reads before=[0-9]* during=\([0-9]*\) after=\([0-9]*\)$/\1 \2/p' "$scratch/failing.out")
+    read -r during after < <(sed -n 's/^clock reads before=[0-9]* during=\([0-9]*\) after=\([0-9]*\)$/\1 \2/p' "$scratch/failing.out") || true
     if [ "$status" = 0 ] && [ "$boxes" = "boxes asked=1 read=1" ] && [ "${during:-0}" -gt 0 ] && [ "${after:-0}" -gt 0 ]; then
       pass "one box; frames go on while it is up and after; Esc ends with status 0" "$during frames during, $after after"
     else fail "one box; frames go on while it is up and after; Esc ends with status 0" "status $status, $boxes, during ${during:-?}, after ${after:-?}"; fi

@@ -27,6 +27,8 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 #undef MessageBox  // the forwarding backend's member
 
@@ -120,6 +122,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: selvane_fault_probe resolution | fill N | count\n");
     return 2;
   }
+  // Lines end in a line feed alone, as a script on the other side reads them.
+  _setmode(_fileno(stdout), _O_BINARY);
   const auto system = selvane::platform::MakeSystemBackend();
   selvane::platform::testing::TForwardingBackend backend(*system);
   if (refuseResolution) backend.RequestResolution = [](std::uint32_t) { return 97u; };  // TIMERR_NOCANDO

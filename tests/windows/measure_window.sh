@@ -77,9 +77,9 @@ measure_wine() {  # name, program, arguments...
   [ -n "$pid" ] || { echo "$name: $exe did not start" >&2; return 1; }
   local ws c0 w0 c1 w1 t0 f0 t1 f1
   ws=$(wineserver_pid)
-  c0=$(cpu "$pid"); w0=$(cpu "$ws"); read -r t0 f0 < <(tail -n1 "$work/wine.out")
+  c0=$(cpu "$pid"); w0=$(cpu "$ws"); read -r t0 f0 < <(tail -n1 "$work/wine.out") || true
   sleep "$seconds"
-  c1=$(cpu "$pid"); w1=$(cpu "$ws"); read -r t1 f1 < <(tail -n1 "$work/wine.out")
+  c1=$(cpu "$pid"); w1=$(cpu "$ws"); read -r t1 f1 < <(tail -n1 "$work/wine.out") || true
   if [ -n "${f1:-}" ]; then report "$name" $((f1 - f0)) $((t1 - t0)) $((c1 - c0)) $((w1 - w0)) "wineserver"
   else awk -v n="$name" -v c="$((c1 - c0))" -v hz="$ticks" -v s="$seconds" 'BEGIN { printf "%-28s                %5.1f %% of one core\n", n, 100 * c / hz / s }'; fi
   xdotool search --onlyvisible --name '^Selvane$' key --window %1 Escape 2>/dev/null || true
