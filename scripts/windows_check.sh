@@ -441,8 +441,10 @@ if [ "$wine_ok" -eq 1 ]; then
   # ------------------------------------------------------ the installer
   echo
   echo "The installer (x86-64), silently under Wine:"
-  dest='C:\Selvane Test'
-  dest_unix="$WINEPREFIX/drive_c/Selvane Test"
+  # (No space in it: the program's arguments reach the installer quoted
+  # where they hold one, and NSIS reads /D= only unquoted.)
+  dest='C:\Games\Selvane'
+  dest_unix="$WINEPREFIX/drive_c/Games/Selvane"
   status=0
   timeout 300 "$wine64" "$installer64" /S "/D=$dest" >"$scratch/install.log" 2>&1 || status=$?
   shortcut=$(find "$WINEPREFIX/drive_c" -path '*Start Menu*' -name 'Selvane.lnk' 2>/dev/null | head -1)
@@ -471,8 +473,15 @@ i686_ran=0
 if [ "$wine_ok" -eq 1 ]; then
   # Wine's 32-bit side, with a 32-bit prefix of its own. On a machine that
   # runs 32-bit code only through qemu-i386 it is tried once, with a limit.
+  emulated=0
+  grep -qx enabled /proc/sys/fs/binfmt_misc/qemu-i386 2>/dev/null && emulated=1
   if ! "$wine32" --version >/dev/null 2>&1; then
     reason="Wine's 32-bit loader does not start (no 32-bit execution here: register qemu-i386 with binfmt_misc)"
+  elif [ "$emulated" -eq 1 ] && [ "${SELVANE_WINE32:-}" != try ]; then
+    # Measured on such a machine: under qemu-i386 Wine's 32-bit loader needs
+    # QEMU_RESERVED_VA=0xffff0000 even to map its shared data, and then a
+    # 32-bit prefix was not made within 15 minutes. SELVANE_WINE32=try tries.
+    reason="32-bit programs run here only through qemu-i386, where Wine's 32-bit side takes over 15 minutes to make a prefix (SELVANE_WINE32=try to try)"
   else
     start=$SECONDS
     status=0
@@ -484,10 +493,14 @@ if [ "$wine_ok" -eq 1 ]; then
       i686_ran=1
       pass "selvane-render.exe (i686) under Wine gives the native frame lines" "$((SECONDS - start)) s with the prefix"
     else
-      reason="Wine's 32-bit side did not make its prefix and run a program within 3.5 minutes here (status $status: $(tail -n1 "$scratch/wineboot32.log" "$scratch/render32.err" 2>/dev/null | grep -v '^==>' | grep . | tail -n1))"
+      reason="Wine's 32-bit side did not make its prefix and run a program within 3.5 minutes here (status $status)"
     fi
     WINEPREFIX="$scratch/prefix32" timeout 20 /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
     sleep 2
+    # Programs of that prefix still running under qemu go too.
+    for pid in $(pgrep -f "qemu-i386 $wine32" || true); do
+      if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$scratch/prefix32"; then kill "$pid" 2>/dev/null || true; fi
+    done
   fi
 else
   reason="Wine cannot start here"
