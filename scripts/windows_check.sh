@@ -510,15 +510,23 @@ if [ "$i686_ran" -eq 0 ]; then
   echo "  Instead, the i686 arithmetic: the test binaries built for i386 Linux with the same flags, under qemu-i386:"
   skipped+=("i686 under Wine: $reason")
 fi
-i386_tests=(scene_tests present_tests digest_tests reliability_tests)
+i386_tests=(present_tests scene_tests digest_tests reliability_tests)
 build i386-linux "${i386_tests[@]}" selvane-render
+run_i386() {  # test binary: its exit status and time into files
+  local binary start=$SECONDS status=0
+  binary=$(find "$root/i386-linux/tests" -name "$1" -type f | head -1)
+  timeout 900 qemu-i386 -L /usr/i686-linux-gnu "$binary" >"$out/$1.i386.log" 2>&1 || status=$?
+  echo "$status $((SECONDS - start))" >"$out/$1.i386.status"
+}
+# Two lanes, one per core: the longest binary alone, the others in turn.
+run_i386 present_tests &
+lane=$!
+for t in scene_tests digest_tests reliability_tests; do run_i386 "$t"; done
+wait "$lane" || true
 for t in "${i386_tests[@]}"; do
-  binary=$(find "$root/i386-linux/tests" -name "$t" -type f | head -1)
-  start=$SECONDS
-  status=0
-  timeout 900 qemu-i386 -L /usr/i686-linux-gnu "$binary" >"$out/$t.i386.log" 2>&1 || status=$?
+  read -r status took <"$out/$t.i386.status" || { status=1; took=0; }
   summary=$(grep -E '^\[  PASSED  \]|^\[  FAILED  \] [0-9]+ test' "$out/$t.i386.log" | tr -s ' ' | paste -sd ' ' -)
-  if [ "$status" -eq 0 ]; then pass "$t (i386, qemu)" "$summary, $((SECONDS - start)) s"
+  if [ "$status" -eq 0 ]; then pass "$t (i386, qemu)" "$summary, $took s"
   else fail "$t (i386, qemu)" "exit $status: $summary"; fi
 done
 "$render_native" --every 16 --count 600 >"$out/i386.native.lines"
