@@ -64,7 +64,7 @@ report "Linux (SDL):" $((f1 - f0)) $((t1 - t0)) $((c1 - c0)) $((x1 - x0)) "the X
 export WINEPREFIX="$work/prefix" WINEARCH=win64 WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 timeout 600 /usr/lib/wine/wine64 wineboot -u >/dev/null 2>&1
-/usr/lib/wine/wineserver -p 60
+/usr/lib/wine/wineserver -p 60 >/dev/null 2>&1 || true
 wineserver_pid() { pgrep -n -f "wineserver" ; }
 measure_wine() {  # name, program, arguments...
   local name="$1"; shift
