@@ -1,5 +1,4 @@
 // Show-time preparation of the scene and the time arithmetic of a frame.
-#include <cstdlib>
 #include <new>
 
 #if defined(__linux__)
@@ -11,18 +10,24 @@
 
 namespace selvane {
 
+namespace {
+
+constexpr std::size_t LargePage = std::size_t{2} << 20;
+
+std::size_t WholePages(std::size_t size) { return (size + LargePage - 1) / LargePage * LargePage; }
+
+}  // namespace
+
 void* TScene::operator new(std::size_t size) {
-  constexpr std::size_t LargePage = std::size_t{2} << 20;
-  const std::size_t whole = (size + LargePage - 1) / LargePage * LargePage;
-  void* p = nullptr;
-  if (posix_memalign(&p, LargePage, whole) != 0) throw std::bad_alloc();
+  const std::size_t whole = WholePages(size);
+  void* p = ::operator new(whole, std::align_val_t{LargePage});
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
   madvise(p, whole, MADV_HUGEPAGE);  // only advice: without large pages nothing changes
 #endif
   return p;
 }
 
-void TScene::operator delete(void* p) noexcept { std::free(p); }
+void TScene::operator delete(void* p) noexcept { ::operator delete(p, std::align_val_t{LargePage}); }
 
 void TScene::SetOrientation() {
   // Degrees to radians and the cosine or sine all in extended precision, each
