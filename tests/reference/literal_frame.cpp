@@ -2,13 +2,17 @@
 
 #include <cmath>
 
+#include "exact.h"
+
 namespace selvane::literal {
 
 namespace {
 
-using X = long double;
+// The 80-bit extended format, whatever carries it on this machine; a double
+// variable is each value's one rounding.
+using X = Real;
 
-int Nearest(X v) { return static_cast<int>(std::nearbyintl(v)); }
+int Nearest(X v) { return RoundEven(v); }
 
 TColor Shade(const TScene& sc, int y, int x) {
   const X c = sc.AxisCos, s = sc.AxisSin, k = sc.TiltCos, P = sc.Phase;
@@ -16,19 +20,19 @@ TColor Shade(const TScene& sc, int y, int x) {
   int v = Nearest((X(x) * s + X(y) * c) / k);
   int q = u * u + v * v;
   if (q > 6400) return 0;
-  double t = (std::sqrt(X(q)) / X(80) - 0.3L) / 0.7L;
+  double t = HoldDouble((std::sqrt(X(q)) / X(80) - 0.3L) / 0.7L);
   double b;
   if (t < 0) {
     b = 1;
   } else {
-    double m = X(1) - X(t);
+    double m = HoldDouble(X(1) - X(t));
     X theta = std::atan2(X(v), X(u));
     const X pi = 3.141592653589793238462643383279502884L;
-    double a = theta + (1.2L * pi) * X(t);
-    double w = std::cos(X(a) * X(6) - (X(2) * pi) * X(P));
-    b = ((X(t) * 0.5L) * X(w) + (X(1) - X(t) * 0.5L)) * X(m);
+    double a = HoldDouble(theta + (1.2L * pi) * X(t));
+    double w = HoldDouble(std::cos(X(a) * X(6) - (X(2) * pi) * X(P)));
+    b = HoldDouble(((X(t) * 0.5L) * X(w) + (X(1) - X(t) * 0.5L)) * X(m));
   }
-  int level = static_cast<int>(X(b) * X(24));
+  int level = TruncZero(X(b) * X(24));
   return RGB(level * 255 / 24, level * 255 / 24, level * 224 / 24);
 }
 
@@ -37,28 +41,28 @@ TColor Shade(const TScene& sc, int y, int x) {
 void DrawGalaxy(TScene& sc) {
   const X c = sc.AxisCos, s = sc.AxisSin, k = sc.TiltCos;
   for (int y = -200; y <= 200; ++y) {
-    double alpha = (c * c) + (s * s) / (k * k);
-    double beta = ((-c) * s + (s * c) / (k * k)) * X(y);
-    double gamma = (s * s + (c * c) / (k * k)) * X(y * y) - X(6400);
-    double delta = (X(beta) * X(beta)) - (X(alpha) * X(gamma));
+    double alpha = HoldDouble((c * c) + (s * s) / (k * k));
+    double beta = HoldDouble(((-c) * s + (s * c) / (k * k)) * X(y));
+    double gamma = HoldDouble((s * s + (c * c) / (k * k)) * X(y * y) - X(6400));
+    double delta = HoldDouble((X(beta) * X(beta)) - (X(alpha) * X(gamma)));
     if (delta < 0) {
       for (int x = -200; x <= 200; ++x) sc.WorkGrid(y, x) = 0;
       continue;
     }
-    double sigma = std::sqrt(X(delta));
-    int lo = static_cast<int>(std::floor(((-X(beta)) - X(sigma)) / X(alpha)));
-    int hi = static_cast<int>(std::ceil(((-X(beta)) + X(sigma)) / X(alpha)));
+    double sigma = HoldDouble(std::sqrt(X(delta)));
+    int lo = FloorInt(((-X(beta)) - X(sigma)) / X(alpha));
+    int hi = CeilInt(((-X(beta)) + X(sigma)) / X(alpha));
     for (int x = -200; x <= 200; ++x)
       if (x < lo || x > hi) sc.WorkGrid(y, x) = 0;
-    double gamma2 = (s * s + (c * c) / (k * k)) * X(y * y) - X(576);
-    double delta2 = (X(beta) * X(beta)) - (X(alpha) * X(gamma2));
+    double gamma2 = HoldDouble((s * s + (c * c) / (k * k)) * X(y * y) - X(576));
+    double delta2 = HoldDouble((X(beta) * X(beta)) - (X(alpha) * X(gamma2)));
     if (delta2 < 0) {
       for (int x = lo; x <= hi; ++x) sc.WorkGrid(y, x) = Shade(sc, y, x);
       continue;
     }
-    double sigma2 = std::sqrt(X(delta2));
-    int lo2 = static_cast<int>(std::floor(((-X(beta)) - X(sigma2)) / X(alpha)));
-    int hi2 = static_cast<int>(std::ceil(((-X(beta)) + X(sigma2)) / X(alpha)));
+    double sigma2 = HoldDouble(std::sqrt(X(delta2)));
+    int lo2 = FloorInt(((-X(beta)) - X(sigma2)) / X(alpha));
+    int hi2 = CeilInt(((-X(beta)) + X(sigma2)) / X(alpha));
     for (int x = lo2; x <= hi2; ++x) sc.WorkGrid(y, x) = RGB(255, 255, 224);
     for (int x = lo; x <= lo2 - 1; ++x) sc.WorkGrid(y, x) = Shade(sc, y, x);
     for (int x = hi2 + 1; x <= hi; ++x) sc.WorkGrid(y, x) = Shade(sc, y, x);
@@ -126,7 +130,7 @@ std::int32_t PresentFrame(TScene& sc, TPaintCanvas& canvas) {
 std::int32_t FrameTick(TScene& sc, TPaintCanvas& canvas, std::uint32_t clockReading) {
   sc.NowTime = static_cast<std::int32_t>(clockReading);
   int elapsed = static_cast<int>(static_cast<std::uint32_t>(sc.NowTime) - static_cast<std::uint32_t>(sc.LastTime));
-  sc.Phase = X(sc.Phase) + (X(elapsed) / X(1000)) * 0.2L;
+  sc.Phase = HoldDouble(X(sc.Phase) + (X(elapsed) / X(1000)) * 0.2L);
   while (sc.Phase >= 1) sc.Phase = sc.Phase - 1;
   DrawGalaxy(sc);
   MoveStars(sc);
