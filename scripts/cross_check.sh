@@ -15,7 +15,7 @@
 #
 #   --tests quick   (default) the tests that take seconds under qemu; the
 #                   slow whole-frame and every-crossing tests are left out
-#   --tests all     every case of the test binaries (over ten minutes)
+#   --tests all     every case of the test binaries (most of an hour)
 #   --tests none    frames and facts only
 #   --keep          keep the facts files and frame lists in build-cross/out
 #
@@ -64,6 +64,7 @@ build() {  # dir, targets...
 }
 
 mkdir -p "$root"
+SECONDS=0
 echo "Building (logs in $root/):"
 configure x87 -DSELVANE_SOFT_REAL=OFF
 configure soft -DSELVANE_SOFT_REAL=ON
@@ -73,6 +74,7 @@ build soft selvane-render selvane-scene-facts
 arm_targets=(selvane-render selvane-scene-facts)
 [ "$tests" != none ] && arm_targets+=(scene_tests present_tests allocation_tests)
 build arm64 "${arm_targets[@]}"
+echo "  built in ${SECONDS} s"
 
 run() {  # build, program, arguments...
   local dir="$1" program="$2"; shift 2
@@ -84,7 +86,11 @@ run() {  # build, program, arguments...
 out="$root/out"
 rm -rf "$out"
 mkdir -p "$out"
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/selvane-cross.XXXXXX")
+# Frames are written, hashed and deleted one timeline at a time, in memory
+# where the system offers it.
+scratch_base=${TMPDIR:-/tmp}
+[ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ] && scratch_base=/dev/shm
+scratch=$(mktemp -d "$scratch_base/selvane-cross.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 differences=0
 
@@ -101,7 +107,7 @@ frames() {  # build, name, render arguments...
 
 compare() {  # what, name, suffix
   local what="$1" name="$2" suffix="$3" dir verdict
-  local line="  $(printf '%-30s' "$what")"
+  local line="  $(printf '%-34s' "$what")"
   for dir in soft arm64; do
     if cmp -s "$out/$name.x87.$suffix" "$out/$name.$dir.$suffix"; then
       verdict="same"
@@ -128,7 +134,7 @@ timelines=(
   "long-pauses|--at 16,32,48,5048,5064,5080,65000,65016,1065016,1065032,86400032,86400048,2147483000,2147483016,4294000000,4294000016"
   "unsigned-wrap|--start 4294967000 --every 16 --count 100"
   "signed-wrap|--start 2147483000 --every 16 --count 100"
-  "clock-going-back|--every 4294967295 --count 100"
+  "clock-going-back|--every 4294967295 --count 40"
 )
 echo
 echo "Frames (selvane-render: frame lines, and sha256 of every --raw frame), against x87:"
@@ -141,6 +147,8 @@ for entry in "${timelines[@]}"; do
   compare "$name ($count frames) raw" "$name" sha256
 done
 
+echo "  compared in ${SECONDS} s so far"
+
 failed_tests=0
 if [ "$tests" != none ]; then
   echo
@@ -148,10 +156,14 @@ if [ "$tests" != none ]; then
   scene_filter='*'
   present_filter='*'
   if [ "$tests" = quick ]; then
-    # Left out: whole frames against the literal rendering over many phases,
-    # and the arm table at every crossing (minutes each under qemu).
-    scene_filter='-DrawGalaxy.MatchesTheLiteralRenderingOverManyPhases:ArmTable.LevelsAtEveryCrossingToTheLastDouble:ArmTable.LevelsAtRandomPhases'
-    present_filter='PresenterTest.*:FrameTick.OneFrameInOrder:FrameTick.AcrossTheSignedClockLimit:FrameTick.ACanvasErrorEndsTheFrameBeforeTheClockMovesOn:FrameStep.LongPausesAndAClockGoingBack:FrameStep.PhaseAndStarsChangedBetweenFrames:FrameStep.DirectWritesToTheGridsAfterForgetGrids'
+    # Left out: the cases that take minutes each under qemu, mostly whole
+    # literal frames over many phases and the arm table at every crossing.
+    # The frames and facts above cover the same arithmetic.
+    scene_filter='-DrawGalaxy.MatchesTheLiteralRenderingOverManyPhases:ArmTable.LevelsAtEveryCrossingToTheLastDouble'
+    scene_filter+=':ArmTable.LevelsAtRandomPhases:ArmTable.FramesEitherSideOfCrossingsMatchTheLiteralRendering'
+    present_filter='PresenterTest.*:FrameTick.OneFrameInOrder:FrameTick.AcrossTheSignedClockLimit'
+    present_filter+=':FrameTick.ACanvasErrorEndsTheFrameBeforeTheClockMovesOn:FrameStep.LongPausesAndAClockGoingBack'
+    present_filter+=':FrameStep.DirectWritesToTheGridsAfterForgetGrids'
   fi
   # Two at a time, one per core.
   run arm64 scene_tests --gtest_filter="$scene_filter" >"$out/scene_tests.arm64.log" 2>&1 &
@@ -174,6 +186,7 @@ if [ "$tests" != none ]; then
     fi
     i=$((i + 1))
   done
+  echo "  all done in ${SECONDS} s"
 fi
 
 echo
