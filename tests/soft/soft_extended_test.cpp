@@ -175,12 +175,18 @@ class TMismatches {
   long Count = 0;
 };
 
+// The x87's quotient, division by zero included: the sanitizers' build
+// would otherwise stop at the infinities the table asks for on purpose.
+__attribute__((no_sanitize("float-divide-by-zero"))) long double X87Quotient(long double a, long double b) {
+  return a / b;
+}
+
 void CheckPair(TMismatches& m, long double a, long double b) {
   const TSoft x = Soft(a), y = Soft(b);
   m.Check("+", a, b, a + b, x + y);
   m.Check("-", a, b, a - b, x - y);
   m.Check("*", a, b, a * b, x * y);
-  m.Check("/", a, b, a / b, x / y);
+  m.Check("/", a, b, X87Quotient(a, b), x / y);
   const long double positive = std::fabs(a);
   m.Check("sqrt", a, a, std::sqrt(a), Sqrt(x));
   m.Check("sqrt", positive, positive, std::sqrt(positive), Sqrt(Soft(positive)));
@@ -356,14 +362,19 @@ TEST(SoftExtendedConversions, RoundingToIntegers) {
     const long double whole = static_cast<long double>(static_cast<std::int64_t>(random()) >> (random() % 64));
     values.push_back(whole + (i % 2 == 0 ? 0.5L : std::ldexp(static_cast<long double>(random() >> 1), -63)));
   }
+  // A conversion of a long double outside the int32 range is undefined in
+  // C++, so there the expectation is the x87's indefinite, written out.
+  auto int32 = [](long double whole, auto convert) {
+    return whole >= -0x1p31L && whole < 0x1p31L ? convert() : std::numeric_limits<std::int32_t>::min();
+  };
   for (long double x : values) {
     const TSoft s = Soft(x);
     SCOPED_TRACE(Show(x));
     EXPECT_EQ(RoundEven64(s), RoundEven64(x));
     EXPECT_EQ(RoundEven(s), RoundEven(x));
-    EXPECT_EQ(TruncZero(s), TruncZero(x));
-    EXPECT_EQ(FloorInt(s), FloorInt(x));
-    EXPECT_EQ(CeilInt(s), CeilInt(x));
+    EXPECT_EQ(TruncZero(s), int32(std::trunc(x), [&] { return TruncZero(x); }));
+    EXPECT_EQ(FloorInt(s), int32(std::floor(x), [&] { return FloorInt(x); }));
+    EXPECT_EQ(CeilInt(s), int32(std::ceil(x), [&] { return CeilInt(x); }));
     EXPECT_TRUE(Same(Floor(x), Floor(s))) << Show(Floor(s));
     if (HasFailure()) break;
   }
