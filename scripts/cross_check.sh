@@ -113,8 +113,10 @@ compare() {  # what, name, suffix
       verdict="same"
     else
       differences=$((differences + 1))
-      verdict="DIFFERENT ($(diff "$out/$name.x87.$suffix" "$out/$name.$dir.$suffix" | grep -c '^<') lines"
-      verdict+=", first: $(diff "$out/$name.x87.$suffix" "$out/$name.$dir.$suffix" | grep -m1 '^<' | cut -c3-60))"
+      local changed first
+      changed=$( (diff "$out/$name.x87.$suffix" "$out/$name.$dir.$suffix" || true) | grep -c '^<' || true)
+      first=$( (diff "$out/$name.x87.$suffix" "$out/$name.$dir.$suffix" || true) | grep -m1 '^<' | cut -c3-70 || true)
+      verdict="DIFFERENT in $changed lines, first x87 line: $first"
     fi
     line+="  $dir: $verdict"
   done
