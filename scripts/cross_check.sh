@@ -8,8 +8,10 @@
 #
 # Compared: selvane-render's frame lines and its raw frames (sha256 of each
 # --raw file) over a handful of timelines, and selvane-scene-facts (the
-# orientation, the star table and every cell of the arm table). Under qemu it
-# also runs the scene and present tests that need no window.
+# orientation, the star table and every cell of the arm thresholds). Under
+# qemu it also runs the digest tests (the frames of long timelines and every
+# crossing of the thresholds, against the digests kept in the tests) and the
+# scene and present tests that need no window.
 #
 #   scripts/cross_check.sh [--tests quick|all|none] [--keep]
 #
@@ -43,8 +45,8 @@ if ! dpkg --print-foreign-architectures | grep -qx arm64; then
   dpkg --add-architecture arm64
   apt-get update -qq >/dev/null
 fi
-selvane_ensure_packages g++ cmake make libpng-dev libcli11-dev googletest libgtest-dev \
-  g++-aarch64-linux-gnu qemu-user libpng-dev:arm64 libgtest-dev:arm64
+selvane_ensure_packages g++ cmake make libstb-dev libcli11-dev googletest libgtest-dev \
+  g++-aarch64-linux-gnu qemu-user libgtest-dev:arm64
 
 root=build-cross
 jobs=$(nproc)
@@ -72,7 +74,7 @@ configure arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/aarch64-linux-gnu.cmake
 build x87 selvane-render selvane-scene-facts
 build soft selvane-render selvane-scene-facts
 arm_targets=(selvane-render selvane-scene-facts)
-[ "$tests" != none ] && arm_targets+=(scene_tests present_tests allocation_tests)
+[ "$tests" != none ] && arm_targets+=(digest_tests scene_tests present_tests allocation_tests)
 build arm64 "${arm_targets[@]}"
 echo "  built in ${SECONDS} s"
 
@@ -124,7 +126,7 @@ compare() {  # what, name, suffix
 }
 
 echo
-echo "Show time (selvane-scene-facts: orientation, 2000 stars, every arm table cell), against x87:"
+echo "Show time (selvane-scene-facts: orientation, 2000 stars, every cell of the arm thresholds), against x87:"
 for dir in x87 soft arm64; do run "$dir" selvane-scene-facts >"$out/facts.$dir.txt"; done
 compare "$(grep -c '^cell' "$out/facts.x87.txt") cells, $(grep -c '^star' "$out/facts.x87.txt") stars" facts txt
 
@@ -159,14 +161,18 @@ if [ "$tests" != none ]; then
   present_filter='*'
   if [ "$tests" = quick ]; then
     # Left out: the cases that take minutes each under qemu, mostly whole
-    # literal frames over many phases and the arm table at every crossing.
-    # The frames and facts above cover the same arithmetic.
-    scene_filter='-DrawGalaxy.MatchesTheLiteralRenderingOverManyPhases:ArmTable.LevelsAtEveryCrossingToTheLastDouble'
-    scene_filter+=':ArmTable.LevelsAtRandomPhases:ArmTable.FramesEitherSideOfCrossingsMatchTheLiteralRendering'
-    present_filter='PresenterTest.*:FrameTick.OneFrameInOrder:FrameTick.AcrossTheSignedClockLimit'
-    present_filter+=':FrameTick.ACanvasErrorEndsTheFrameBeforeTheClockMovesOn:FrameStep.LongPausesAndAClockGoingBack'
-    present_filter+=':FrameStep.DirectWritesToTheGridsAfterForgetGrids'
+    # literal frames over many phases and the thresholds at every crossing.
+    # The frames, facts and digests cover the same arithmetic.
+    scene_filter='-DrawGalaxy.MatchesTheLiteralRenderingOverManyPhases:ArmThresholds.LevelsAtEveryCrossingToTheLastDouble'
+    scene_filter+=':ArmThresholds.LevelsAtRandomPhasesWithinAndBeyondOneTurn'
+    scene_filter+=':ArmThresholds.FramesEitherSideOfCrossingsMatchTheLiteralRendering'
+    present_filter='PresenterTest.*:FrameTick.*:FrameLine.*:FrameStep.LongPausesAndAClockGoingBack'
+    present_filter+=':FrameStep.DirectWritesToTheGridsAndTheScenesOwnOperations'
   fi
+  # The digests first, on their own: the crossings of every 16th cell, which
+  # is what their digest covers.
+  SELVANE_CROSSING_STRIDE=$([ "$tests" = all ] && echo 1 || echo 16) \
+    run arm64 digest_tests >"$out/digest_tests.arm64.log" 2>&1 && digest_status=0 || digest_status=$?
   # Two at a time, one per core.
   run arm64 scene_tests --gtest_filter="$scene_filter" >"$out/scene_tests.arm64.log" 2>&1 &
   scene_pid=$!
@@ -176,8 +182,9 @@ if [ "$tests" != none ]; then
   wait "$scene_pid" && status+=(0) || status+=($?)
   wait "$present_pid" && status+=(0) || status+=($?)
   run arm64 allocation_tests >"$out/allocation_tests.arm64.log" 2>&1 && status+=(0) || status+=($?)
+  status=("$digest_status" "${status[@]}")
   i=0
-  for t in scene_tests present_tests allocation_tests; do
+  for t in digest_tests scene_tests present_tests allocation_tests; do
     summary=$(grep -E '^\[  PASSED  \]|^\[  FAILED  \] [0-9]+ test' "$out/$t.arm64.log" | tr -s ' ' | paste -sd ' ' -)
     if [ "${status[$i]}" -ne 0 ]; then
       failed_tests=$((failed_tests + 1))
