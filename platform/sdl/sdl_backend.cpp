@@ -130,6 +130,7 @@ class TSdlBackend final : public TBackend {
       // connection are left for the process's exit to close: there is
       // nothing on the display that the end of the connection does not undo.
       LeaveToExit_ = true;
+      Fullscreen_ = std::make_unique<TFullscreenFollower>();
     }
     Opened_ = true;
   }
@@ -137,6 +138,7 @@ class TSdlBackend final : public TBackend {
   void Close() override {
     if (Closed_) return;
     Closed_ = true;
+    Fullscreen_.reset();
     if (!LeaveToExit_) {
       for (TWindow& window : Windows_) SDL_DestroyWindow(window.Window);
       if (Opened_) SDL_Quit();
@@ -386,6 +388,7 @@ class TSdlBackend final : public TBackend {
   bool LeaveToExit_ = false;
   std::vector<TWindow> Windows_;
   TWindow* Last_ = nullptr;
+  std::unique_ptr<TFullscreenFollower> Fullscreen_;
   TTimerScheduler Timers_;
 };
 

@@ -81,13 +81,20 @@ void TSdlWindow::Lay(int width, int height) {
   OffsetY_ = std::max(0, (height - ClientHeight_) / 2);
   // Memory only when the size changes, never for a frame.
   if (Rows_.size() != static_cast<std::size_t>(height)) {
-    Rows_.assign(static_cast<std::size_t>(height), TSpan{NoColumn, 0});
+    Rows_.resize(static_cast<std::size_t>(height));
     Rects_.resize(static_cast<std::size_t>(height));
-    PendingTop_ = height;
-    PendingBottom_ = 0;
-  } else {
-    DropPending();
   }
+  // A new surface goes to the display whole, whatever is drawn on it before:
+  // the window shows nothing of it yet.
+  for (TSpan& row : Rows_) row = TSpan{0, width};
+  PendingTop_ = 0;
+  PendingBottom_ = height;
+}
+
+void TSdlWindow::Forget() {
+  DropPending();
+  Surface_ = nullptr;
+  Lost_ = true;
 }
 
 void TSdlWindow::DropPending() {
@@ -129,18 +136,16 @@ void TSdlWindow::Fill(const TRect& rect, TColor color) {
 }
 
 bool TSdlWindow::Flush(TNanoseconds now) {
-  if (Surface_ && !Lost_) {
+  if (Surface_) {
     // SDL replaces the surface of a window whose size changed: what was
     // drawn on the old one never reaches the screen.
     int width = 0, height = 0;
     SDL_GetWindowSize(Window_, &width, &height);
-    if (width != Width_ || height != Height_) Lost_ = true;
+    if (width != Width_ || height != Height_) Forget();
   }
   HandOverIfDue(now);
   if (!Lost_) return true;
   Lost_ = false;
-  DropPending();
-  Surface_ = nullptr;
   // The picture drawn again goes to the screen as after an exposure.
   AtOnce_ = 2;
   return false;
@@ -156,7 +161,7 @@ void TSdlWindow::HandOver(TNanoseconds now) {
   if (AtOnce_ > 0) --AtOnce_;
   const bool shown = Converted_ ? Converted_->HandOver(Rects_.data(), count)
                                 : SDL_UpdateWindowSurfaceRects(Window_, Rects_.data(), count) == 0;
-  if (!shown) Lost_ = true;
+  if (!shown) Forget();
 }
 
 int TSdlWindow::GroupRows() {
@@ -210,7 +215,9 @@ void TSdlWindow::Notice(Uint8 windowEvent) {
       AtOnce_ = 2;
       break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-      if (Surface_) Lost_ = true;
+      // Whatever comes next, an exposure first or a frame, draws on the
+      // surface of the new size.
+      if (Surface_) Forget();
       break;
     case SDL_WINDOWEVENT_MOVED:
     case SDL_WINDOWEVENT_DISPLAY_CHANGED:

@@ -55,7 +55,7 @@ class TSdlWindow {
   // Hands over what is held back once it is due.
   void HandOverIfDue(TNanoseconds now);
   // When HandOverIfDue has something to do; nothing when nothing is held.
-  bool HandOverPending() const { return !Lost_ && PendingTop_ < PendingBottom_; }
+  bool HandOverPending() const { return PendingTop_ < PendingBottom_; }
   TNanoseconds HandOverDue() const { return AtOnce_ > 0 ? 0 : NextHandOver_; }
 
   // One of SDL's window events for this window (SDL_WINDOWEVENT_...), before
@@ -71,6 +71,8 @@ class TSdlWindow {
   SDL_Surface* Target();
   void Lay(int width, int height);
   void DropPending();
+  // The surface is gone, and with it what was drawn: the next Flush says so.
+  void Forget();
   void HandOver(TNanoseconds now);
   int GroupRows();
   TNanoseconds Period();
@@ -105,6 +107,7 @@ class TSdlWindow {
   // Hand-overs still to go at once: after an exposure, the cleared
   // background and the picture that follows it.
   int AtOnce_ = 0;
+  // A picture was lost since the last Flush.
   bool Lost_ = false;
 };
 

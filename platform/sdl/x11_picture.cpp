@@ -149,18 +149,20 @@ bool TX11Picture::HandOver(const SDL_Rect* rects, int count) {
 std::string X11ColourDescription(SDL_Window* window) {
   TWindowVisual visual;
   if (!VisualOf(window, visual)) return {};
+  const int depth = visual.Info.depth;
   char text[96];
   switch (visual.Info.c_class) {
     case PseudoColor:
     case StaticColor:
-      std::snprintf(text, sizeof text, "%d-bit colour through a palette", visual.Info.depth);
+      std::snprintf(text, sizeof text, "%d-bit colour through a palette", depth);
       break;
     case GrayScale:
     case StaticGray:
-      std::snprintf(text, sizeof text, "%d-bit grey", visual.Info.depth);
+      std::snprintf(text, sizeof text, "%d-bit grey", depth);
       break;
     default:
-      std::snprintf(text, sizeof text, "%d-bit colour in %d-bit pixels", visual.Info.depth, visual.BitsPerPixel);
+      if (visual.BitsPerPixel == depth) std::snprintf(text, sizeof text, "%d-bit colour", depth);
+      else std::snprintf(text, sizeof text, "%d-bit colour in %d-bit pixels", depth, visual.BitsPerPixel);
       break;
   }
   return text;
