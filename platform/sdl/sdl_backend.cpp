@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,11 @@ namespace {
 // Events handed out in one round before the due timer gets its turn, so a
 // flood of input cannot hold the frames back for long.
 constexpr int EventsPerRound = 256;
+
+// The longest SDL goes unpumped while nothing comes from the display: its
+// quit event for a signal that came outside the wait, and its own timed
+// chores (the screen saver held off, focus changes settled), wait no longer.
+constexpr int PumpIntervalMs = 8;
 
 TShiftState ShiftOf(Uint16 mod) {
   return TShiftState{(mod & KMOD_SHIFT) != 0, (mod & KMOD_ALT) != 0, (mod & KMOD_CTRL) != 0};
@@ -231,7 +237,7 @@ class TSdlBackend final : public TBackend {
     if (wait < 0 || (maxWaitMs >= 0 && maxWaitMs < wait)) wait = maxWaitMs;
     SDL_Event event;
     bool more = true;
-    if (SDL_WaitEventTimeout(&event, wait)) {
+    if (NextEvent(event, wait)) {
       more = Deliver(event);
       // The rest of what is pending now; SDL_PollEvent stops at the end of
       // the current batch even when handlers add more.
@@ -291,6 +297,31 @@ class TSdlBackend final : public TBackend {
       if (wait < 0 || ms < wait) wait = ms;
     }
     return wait;
+  }
+
+  // The next of SDL's events, waiting up to wait ms for one (no limit when
+  // negative). On X the wait is on the display connection itself, and SDL's
+  // pump (which reads the connection, and turns SIGINT and SIGTERM into its
+  // quit event) runs when the connection woke the wait, a signal cut it
+  // short, or some milliseconds have passed, instead of several times every
+  // wake-up; elsewhere SDL waits itself.
+  bool NextEvent(SDL_Event& event, int wait) {
+    if (!XWait_ && !Windows_.empty()) XWait_ = TX11Wait::For(Windows_.front().Window);
+    if (!XWait_) return SDL_WaitEventTimeout(&event, wait) != 0;
+    if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return true;
+    // A long wait starts from what is there now, as SDL's does: a signal
+    // that came since the last look is not left waiting with it.
+    if (wait < 0 || wait > PumpIntervalMs) {
+      Pump();
+      if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return true;
+    }
+    if (XWait_->Wait(wait) || MonotonicNanoseconds() - LastPump_ >= PumpIntervalMs * 1000000) Pump();
+    return SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+  }
+
+  void Pump() {
+    SDL_PumpEvents();
+    LastPump_ = MonotonicNanoseconds();
   }
 
   TWindow* Find(TWindowHandle handle) {
@@ -389,6 +420,9 @@ class TSdlBackend final : public TBackend {
   std::vector<TWindow> Windows_;
   TWindow* Last_ = nullptr;
   std::unique_ptr<TFullscreenFollower> Fullscreen_;
+  // How WaitEvents waits on an X display, once a window shows which.
+  std::optional<TX11Wait> XWait_;
+  TNanoseconds LastPump_ = 0;
   TTimerScheduler Timers_;
 };
 

@@ -32,6 +32,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <poll.h>
+
 #include <algorithm>
 
 namespace selvane::platform::sdl {
@@ -109,6 +111,23 @@ bool HasState(Display* display, Window window, Atom property, Atom state) {
 }  // namespace
 
 void PassOverRefusedXRequests() { XSetErrorHandler(PassOver); }
+
+std::optional<TX11Wait> TX11Wait::For(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return std::nullopt;
+  return TX11Wait(info.info.x11.display, ConnectionNumber(info.info.x11.display));
+}
+
+bool TX11Wait::Wait(int timeoutMs) const {
+  Display* display = static_cast<Display*>(Display_);
+  XFlush(display);
+  if (XEventsQueued(display, QueuedAlready) > 0) return true;
+  pollfd connection{Connection_, POLLIN, 0};
+  // Interrupted by a signal, it returns early: SDL's pump turns SIGINT and
+  // SIGTERM into its quit event.
+  return poll(&connection, 1, timeoutMs) != 0;
+}
 
 TFullscreenFollower::TFullscreenFollower() {
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
