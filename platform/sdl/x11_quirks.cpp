@@ -31,10 +31,15 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-
 #include <poll.h>
 
 #include <algorithm>
+
+// Xlib's own view of a connection, for whether requests wait in its buffer;
+// after the C++ headers, whose min and max it would take for macros.
+#include <X11/Xlibint.h>
+#undef min
+#undef max
 
 namespace selvane::platform::sdl {
 
@@ -121,7 +126,9 @@ std::optional<TX11Wait> TX11Wait::For(SDL_Window* window) {
 
 bool TX11Wait::Wait(int timeoutMs) const {
   Display* display = static_cast<Display*>(Display_);
-  XFlush(display);
+  // XFlush reads the connection as well, system calls that mostly find
+  // nothing: only when requests wait in Xlib's buffer.
+  if (display->bufptr != display->buffer) XFlush(display);
   if (XEventsQueued(display, QueuedAlready) > 0) return true;
   pollfd connection{Connection_, POLLIN, 0};
   // Interrupted by a signal, it returns early: SDL's pump turns SIGINT and
