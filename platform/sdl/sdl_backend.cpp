@@ -227,7 +227,7 @@ class TSdlBackend final : public TBackend {
   }
 
   void WaitEvents(int maxWaitMs) override {
-    const TNanoseconds now = MonotonicNanoseconds();
+    TNanoseconds now = MonotonicNanoseconds();
     int wait = Timers_.MillisecondsToNext(TimerMilliseconds(now));
     // A picture held back goes to the display when it is due, even when no
     // frame comes after it.
@@ -237,21 +237,28 @@ class TSdlBackend final : public TBackend {
     if (wait < 0 || (maxWaitMs >= 0 && maxWaitMs < wait)) wait = maxWaitMs;
     SDL_Event event;
     bool more = true;
-    if (NextEvent(event, wait)) {
+    if (NextEvent(event, wait, now)) {
       more = Deliver(event);
       // The rest of what is pending now; SDL_PollEvent stops at the end of
       // the current batch even when handlers add more.
       for (int handed = 1; more && handed < EventsPerRound && SDL_PollEvent(&event); ++handed) more = Deliver(event);
+      now = MonotonicNanoseconds();
     }
     if (!more) return;
-    if (const TTimerId due = Timers_.TakeDue(TimerMilliseconds(MonotonicNanoseconds()))) {
+    bool ticked = false;
+    if (const TTimerId due = Timers_.TakeDue(TimerMilliseconds(now))) {
       TEvent tick;
       tick.Kind = TEventKind::Timer;
       tick.Timer = due;
       if (!Hand(tick)) return;
+      ticked = true;
     }
-    const TNanoseconds later = MonotonicNanoseconds();
-    for (TWindow& window : Windows_) window.Pixels->HandOverIfDue(later);
+    // Usually the frame's own flush has handed over whatever was due.
+    for (TWindow& window : Windows_) {
+      if (!window.Pixels->HandOverPending()) continue;
+      if (ticked) now = MonotonicNanoseconds(), ticked = false;
+      window.Pixels->HandOverIfDue(now);
+    }
   }
 
   bool StartTimer(TTimerId timer, std::uint32_t intervalMs) override {
@@ -305,23 +312,30 @@ class TSdlBackend final : public TBackend {
   // quit event) runs when the connection woke the wait, a signal cut it
   // short, or some milliseconds have passed, instead of several times every
   // wake-up; elsewhere SDL waits itself.
-  bool NextEvent(SDL_Event& event, int wait) {
+  // now: the clock when the wait began; when it ended, on return.
+  bool NextEvent(SDL_Event& event, int wait, TNanoseconds& now) {
     if (!XWait_ && !Windows_.empty()) XWait_ = TX11Wait::For(Windows_.front().Window);
-    if (!XWait_) return SDL_WaitEventTimeout(&event, wait) != 0;
+    if (!XWait_) {
+      const bool got = SDL_WaitEventTimeout(&event, wait) != 0;
+      now = MonotonicNanoseconds();
+      return got;
+    }
     if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return true;
     // A long wait starts from what is there now, as SDL's does: a signal
     // that came since the last look is not left waiting with it.
     if (wait < 0 || wait > PumpIntervalMs) {
-      Pump();
+      Pump(now);
       if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return true;
     }
-    if (XWait_->Wait(wait) || MonotonicNanoseconds() - LastPump_ >= PumpIntervalMs * 1000000) Pump();
+    const bool woken = XWait_->Wait(wait);
+    now = MonotonicNanoseconds();
+    if (woken || now - LastPump_ >= PumpIntervalMs * TNanoseconds{1000000}) Pump(now);
     return SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
   }
 
-  void Pump() {
+  void Pump(TNanoseconds now) {
     SDL_PumpEvents();
-    LastPump_ = MonotonicNanoseconds();
+    LastPump_ = now;
   }
 
   TWindow* Find(TWindowHandle handle) {
