@@ -1,7 +1,7 @@
 // The backend contract over SDL2: the video driver chosen for this machine,
-// hidden fixed-size windows drawn on through their surfaces, SDL's event
-// queue translated into the toolkit's events, timers from the toolkit's
-// scheduler on the millisecond clock, and SDL's message box.
+// hidden fixed-size windows drawn on through their surfaces (sdl_window.cpp),
+// SDL's event queue translated into the toolkit's events, timers from the
+// toolkit's scheduler on the monotonic clock, and SDL's message box.
 #include "sdl_backend.h"
 
 #include <SDL.h>
@@ -311,7 +311,8 @@ class TSdlBackend final : public TBackend {
   // pump (which reads the connection, and turns SIGINT and SIGTERM into its
   // quit event) runs when the connection woke the wait, a signal cut it
   // short, or some milliseconds have passed, instead of several times every
-  // wake-up; elsewhere SDL waits itself.
+  // wake-up; elsewhere SDL waits itself. (SDL's wait would also wake for
+  // events pushed from other threads; the program has none.)
   // now: the clock when the wait began; when it ended, on return.
   bool NextEvent(SDL_Event& event, int wait, TNanoseconds& now) {
     if (!XWait_ && !Windows_.empty()) XWait_ = TX11Wait::For(Windows_.front().Window);
