@@ -11,8 +11,8 @@
 #    other, alternating, ROUNDS times each. Each run is measured for SECONDS
 #    after 3 s of warming up, as the share of one core the process used (the
 #    time its threads ran, in nanoseconds, from /proc/PID/task/*/schedstat).
-#    Prints each run, the medians and selvane's median over the bare
-#    program's.
+#    Prints each run (with the X server's share meanwhile), the medians and
+#    selvane's median over the bare program's.
 # 2. Bytes. On a private Xvfb without the shared-memory extension ("-extension
 #    MIT-SHM", as any remote display is), each runs once for SECONDS: the
 #    bytes a second it sends to the X server, read as the growth of wchar in
@@ -70,30 +70,32 @@ cpu() { cat /proc/"$1"/task/*/schedstat | awk '{ t += $1 } END { printf "%.0f\n"
 written() { awk '/^wchar:/ {print $2}' "/proc/$1/io"; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-# Runs a program for SECONDS after warming up; prints "cpu% bytes/s".
+# Runs a program for SECONDS after warming up; prints "cpu% bytes/s
+# server-cpu%".
 measure() {
   "$@" 2>>"$work/programs.err" &
   local app=$!
   pids+=("$app")
   sleep 3
-  local c0 w0 c1 w1
-  c0=$(cpu $app); w0=$(written $app)
+  local c0 w0 x0 c1 w1 x1
+  c0=$(cpu $app); w0=$(written $app); x0=$(cpu $server)
   sleep "$seconds"
-  c1=$(cpu $app); w1=$(written $app)
+  c1=$(cpu $app); w1=$(written $app); x1=$(cpu $server)
   kill "$app"
   wait "$app" 2>/dev/null || true
-  awk -v c="$((c1 - c0))" -v w="$((w1 - w0))" -v s="$seconds" \
-    'BEGIN { printf "%.2f %.0f\n", 100 * c / 1e9 / s, w / s }'
+  awk -v c="$((c1 - c0))" -v w="$((w1 - w0))" -v x="$((x1 - x0))" -v s="$seconds" \
+    'BEGIN { printf "%.2f %.0f %.2f\n", 100 * c / 1e9 / s, w / s, 100 * x / 1e9 / s }'
 }
 
 echo "1. share of one core, ${seconds} s a run, alternating (Xvfb 24 bits with MIT-SHM, openbox)"
 start_display
 for round in $(seq "$rounds"); do
-  read -r s _ < <(measure "$selvane")
-  read -r b _ < <(measure "$bare")
+  read -r s _ sx < <(measure "$selvane")
+  read -r b _ bx < <(measure "$bare")
   echo "$s" >>"$work/selvane.cpu"
   echo "$b" >>"$work/bare.cpu"
-  printf "   round %d: selvane %5.2f %%   bare-sdl-window %5.2f %%\n" "$round" "$s" "$b"
+  printf "   round %d: selvane %5.2f %%   bare-sdl-window %5.2f %%   (the X server meanwhile %.2f %% and %.2f %%)\n" \
+    "$round" "$s" "$b" "$sx" "$bx"
 done
 stop_display
 s=$(median <"$work/selvane.cpu")
@@ -104,11 +106,11 @@ awk -v s="$s" -v b="$b" 'BEGIN {
 
 echo "2. bytes to the X server, ${seconds} s (Xvfb without MIT-SHM, openbox)"
 start_display -extension MIT-SHM
-read -r _ sb < <(measure "$bare")
+read -r _ sb _ < <(measure "$bare")
 if [ -f "$counter" ]; then
-  read -r _ ss < <(measure env SELVANE_FRAME_COUNT_FILE="$work/frames" LD_PRELOAD="$counter" "$selvane")
+  read -r _ ss _ < <(measure env SELVANE_FRAME_COUNT_FILE="$work/frames" LD_PRELOAD="$counter" "$selvane")
 else
-  read -r _ ss < <(measure "$selvane")
+  read -r _ ss _ < <(measure "$selvane")
 fi
 stop_display
 awk -v s="$ss" -v b="$sb" 'BEGIN {
