@@ -161,8 +161,11 @@ std::string X11ColourDescription(SDL_Window* window) {
       std::snprintf(text, sizeof text, "%d-bit grey", depth);
       break;
     default:
-      if (visual.BitsPerPixel == depth) std::snprintf(text, sizeof text, "%d-bit colour", depth);
-      else std::snprintf(text, sizeof text, "%d-bit colour in %d-bit pixels", depth, visual.BitsPerPixel);
+      if (visual.BitsPerPixel == depth) {
+        std::snprintf(text, sizeof text, "%d-bit colour", depth);
+      } else {
+        std::snprintf(text, sizeof text, "%d-bit colour in %d-bit pixels", depth, visual.BitsPerPixel);
+      }
       break;
   }
   return text;

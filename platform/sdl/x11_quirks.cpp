@@ -165,7 +165,8 @@ void TFullscreenFollower::Follow(void* connection, unsigned long window) {
   XSizeHints hints{};
   long supplied = 0;
   if (!XGetWMNormalHints(display, window, &hints, &supplied)) return;
-  const auto freed = std::find_if(Freed_.begin(), Freed_.end(), [window](const TFreed& f) { return f.Window == window; });
+  const auto freed =
+      std::find_if(Freed_.begin(), Freed_.end(), [window](const TFreed& f) { return f.Window == window; });
   constexpr long Fixing = PMinSize | PMaxSize;
   if (fullscreen && freed == Freed_.end()) {
     const bool fixed = (hints.flags & Fixing) == Fixing && hints.min_width == hints.max_width &&

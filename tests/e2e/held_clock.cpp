@@ -73,8 +73,11 @@ extern "C" int clock_gettime(clockid_t clock, timespec* now) {
   if (result != 0) return result;
   const std::uint32_t ms = Milliseconds(*now);
   if (Logged == 0 || Log[Logged - 1] != ms) {
-    if (Logged < LogCapacity) Log[Logged++] = ms;
-    else Overflowed = true;
+    if (Logged < LogCapacity) {
+      Log[Logged++] = ms;
+    } else {
+      Overflowed = true;
+    }
   }
   if (HoldAsked.load()) {
     // The reading just taken is the last one: the frame that takes it is the
