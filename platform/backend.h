@@ -10,7 +10,8 @@
 //   ShowWindow             shown and hidden,
 //   DestroyWindow          destroyed
 //   FillRect / Flush       solid fills on a window; the touched area brought
-//                          to the screen, a lost surface reported
+//                          to the screen at the display's pace, a lost
+//                          surface reported
 //   SetEventSink           where events go: exposure, close request, key
 //   WaitEvents             with modifiers, quit, timer; one round of waiting
 //   StartTimer / StopTimer periodic timers, raised as timer events
@@ -129,15 +130,19 @@ class TBackend {
   // the top bit set names a system colour, which the backend resolves.
   // Throws EOutOfResources when the window cannot be drawn on.
   virtual void FillRect(TWindowHandle window, const TRect& rect, TColor color) = 0;
-  // Brings what was filled since the last flush to the screen, as one
-  // rectangle bounding it. Returns false when the window's surface was lost
-  // and what was drawn is gone, so the picture must be drawn again.
+  // Brings what was filled since the last flush to the screen. A backend
+  // may hold it back so that the display gets at most one picture a refresh
+  // (a monitor shows no more), but never past the next refresh: WaitEvents
+  // hands it over when due, whether more frames come or not; after an
+  // exposure it goes at once. Returns false when the window's surface was
+  // lost and what was drawn is gone, so the picture must be drawn again.
   virtual bool Flush(TWindowHandle window) = 0;
 
-  // One round: waits until an event comes, the next timer is due or
-  // maxWaitMs have passed (no limit when negative), hands the pending events
-  // to the sink, then at most one timer event, so timer events never pile
-  // up: however late the round, a timer is due at most once.
+  // One round: waits until an event comes, the next timer is due, a picture
+  // held back by Flush is due or maxWaitMs have passed (no limit when
+  // negative), hands the pending events to the sink, then at most one timer
+  // event, so timer events never pile up: however late the round, a timer
+  // is due at most once. Held-back pictures that are due go last.
   virtual void WaitEvents(int maxWaitMs) = 0;
 
   // Starts a periodic timer, or restarts its period with a new interval.

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -49,6 +50,25 @@ std::string Slurp(const std::string& path) {
 int IgnoreXErrors(::Display*, XErrorEvent*) { return 0; }
 
 ::Display* Xdpy(void* connection) { return static_cast<::Display*>(connection); }
+
+// One colour channel of the screen's pixels.
+struct TChannel {
+  unsigned long Mask = 0;
+  int Shift = 0;
+  unsigned long Top = 0;  // its largest level
+  int Bits = 0;
+
+  explicit TChannel(unsigned long mask) : Mask(mask) {
+    if (!mask) return;
+    while (!((mask >> Shift) & 1u)) ++Shift;
+    Top = mask >> Shift;
+    for (unsigned long m = Top; m; m >>= 1) ++Bits;
+  }
+  // The level in the pixel, taken to the nearest of 256.
+  unsigned long Of(unsigned long pixel) const {
+    return Top ? (((pixel & Mask) >> Shift) * 255 + Top / 2) / Top : 0;
+  }
+};
 
 }  // namespace
 
@@ -151,7 +171,7 @@ void TProcess::Stop() {
   }
 }
 
-TXSession::TXSession(bool withWindowManager) {
+TXSession::TXSession(bool withWindowManager, TScreen screen) {
   char dir[] = "/tmp/selvane-e2e-XXXXXX";
   if (!mkdtemp(dir)) throw std::runtime_error("cannot make a temporary folder");
   Dir_ = dir;
@@ -161,9 +181,11 @@ TXSession::TXSession(bool withWindowManager) {
   int numberPipe[2];
   if (pipe(numberPipe) != 0) throw std::runtime_error("cannot make a pipe");
   try {
-    Server_ = TProcess::Start({"Xvfb", "-displayfd", std::to_string(numberPipe[1]), "-screen", "0", "1280x1024x24",
-                               "-nolisten", "tcp", "-noreset"},
-                              {}, Dir_ + "/xvfb.out", Dir_ + "/xvfb.err", numberPipe[1]);
+    std::vector<std::string> argv = {"Xvfb",   "-displayfd", std::to_string(numberPipe[1]),
+                                     "-screen", "0",          "1280x1024x" + std::to_string(screen.Depth),
+                                     "-nolisten", "tcp",      "-noreset"};
+    if (!screen.SharedMemory) argv.insert(argv.end(), {"-extension", "MIT-SHM"});
+    Server_ = TProcess::Start(argv, {}, Dir_ + "/xvfb.out", Dir_ + "/xvfb.err", numberPipe[1]);
   } catch (...) {
     close(numberPipe[0]);
     close(numberPipe[1]);
@@ -228,8 +250,11 @@ TRun TXSession::Run(const std::vector<std::string>& argv) const {
   return run;
 }
 
-TProcess TXSession::Start(const std::vector<std::string>& argv, const std::string& name) const {
-  return TProcess::Start(argv, Env(), Dir_ + "/" + name + ".out", Dir_ + "/" + name + ".err");
+TProcess TXSession::Start(const std::vector<std::string>& argv, const std::string& name,
+                          const std::map<std::string, std::string>& env) const {
+  auto merged = Env();
+  for (const auto& [variable, value] : env) merged[variable] = value;
+  return TProcess::Start(argv, merged, Dir_ + "/" + name + ".out", Dir_ + "/" + name + ".err");
 }
 
 std::string TXSession::ReadFile(const std::string& name) const { return Slurp(Dir_ + "/" + name); }
@@ -273,13 +298,23 @@ TImage TXSession::Grab(int x, int y, int width, int height) const {
   image.Width = width;
   image.Height = height;
   image.Pixels.reserve(static_cast<std::size_t>(width) * height);
+  const Visual* visual = DefaultVisual(dpy, DefaultScreen(dpy));
+  const TChannel red(visual->red_mask), green(visual->green_mask), blue(visual->blue_mask);
   for (int row = 0; row < height; ++row) {
     for (int col = 0; col < width; ++col) {
-      image.Pixels.push_back(static_cast<TPixel>(XGetPixel(shot, col, row)) & 0xFFFFFFu);
+      const unsigned long p = XGetPixel(shot, col, row);
+      image.Pixels.push_back(static_cast<TPixel>(red.Of(p) << 16 | green.Of(p) << 8 | blue.Of(p)));
     }
   }
   XDestroyImage(shot);
   return image;
+}
+
+int TXSession::ChannelBits() const {
+  ::Display* dpy = Xdpy(Connection_);
+  const Visual* visual = DefaultVisual(dpy, DefaultScreen(dpy));
+  return std::min({TChannel(visual->red_mask).Bits, TChannel(visual->green_mask).Bits,
+                   TChannel(visual->blue_mask).Bits});
 }
 
 unsigned long TXSession::Cover(int x, int y, int width, int height) const {

@@ -51,7 +51,7 @@ struct TRun {
   std::string Err;
 };
 
-// A 24-bit colour as the screen shows it: 0xRRGGBB.
+// A colour as the screen shows it, each channel taken to 8 bits: 0xRRGGBB.
 using TPixel = std::uint32_t;
 
 struct TImage {
@@ -61,10 +61,17 @@ struct TImage {
   TPixel At(int x, int y) const { return Pixels[static_cast<std::size_t>(y) * Width + x]; }
 };
 
+// The X server's screen: its colour depth, and whether clients may hand it
+// pixels through shared memory (a remote display cannot).
+struct TScreen {
+  int Depth = 24;
+  bool SharedMemory = true;
+};
+
 class TXSession {
  public:
-  // Starts Xvfb (1280 x 1024, 24 bits) and, if asked, openbox.
-  explicit TXSession(bool withWindowManager);
+  // Starts Xvfb (1280 x 1024) and, if asked, openbox.
+  explicit TXSession(bool withWindowManager, TScreen screen = {});
   ~TXSession();
   TXSession(const TXSession&) = delete;
   TXSession& operator=(const TXSession&) = delete;
@@ -76,8 +83,10 @@ class TXSession {
 
   // Runs an X tool to its end (at most 20 s).
   TRun Run(const std::vector<std::string>& argv) const;
-  // Starts a program on this display; its output goes to files in Dir().
-  TProcess Start(const std::vector<std::string>& argv, const std::string& name) const;
+  // Starts a program on this display, with more variables in its
+  // environment if given; its output goes to files in Dir().
+  TProcess Start(const std::vector<std::string>& argv, const std::string& name,
+                 const std::map<std::string, std::string>& env = {}) const;
   std::string ReadFile(const std::string& name) const;
 
   // The id of the top-level window with this exact title, once it is
@@ -92,6 +101,8 @@ class TXSession {
   bool Viewable(unsigned long window) const;
   // What the screen shows in a rectangle.
   TImage Grab(int x, int y, int width, int height) const;
+  // The fewest bits any colour channel of the screen has (8 at 24 bits).
+  int ChannelBits() const;
 
   // A plain white window laid over the given area (no window manager
   // decides its place); returns its id. RemoveCover destroys it.
