@@ -24,6 +24,12 @@ struct TFrameExtents {
 // once it has opened the display.
 void PassOverRefusedXRequests();
 
+// From now on, a lost connection to the display (the X server ended, or
+// dropped the program) ends the process with DisplayLostExitCode after one
+// line of the program's own on stderr, instead of Xlib's. Only for SDL's X11
+// driver, once it has opened the display.
+void EndOnLostDisplay();
+
 // The frame the window manager will put around the window, asked for before
 // the window is first mapped; nothing when the window is not on X, no window
 // manager answers, or it gives no frame.
@@ -32,6 +38,7 @@ std::optional<TFrameExtents> AskFrameExtents(SDL_Window* window);
 #else
 
 inline void PassOverRefusedXRequests() {}
+inline void EndOnLostDisplay() {}
 inline std::optional<TFrameExtents> AskFrameExtents(SDL_Window*) { return std::nullopt; }
 
 #endif
