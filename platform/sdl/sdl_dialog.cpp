@@ -35,6 +35,9 @@ constexpr int Margin = 20;
 constexpr int IconSize = 32;
 constexpr int IconGap = 14;
 constexpr int MaxTextWidth = 440;
+// Japanese reads better with a little more room between lines than the
+// font's own line height gives.
+constexpr int LineGap = 3;
 constexpr int MinContentWidth = 220;
 constexpr int ButtonWidth = 88;
 constexpr int ButtonHeight = 28;
@@ -156,7 +159,7 @@ struct TSdlDialog::TImpl {
   void Layout() {
     const std::vector<std::string> lines =
         WrapText(Request.Text, MaxTextWidth, [this](std::string_view piece) { return Measure(piece); });
-    LineSkip = TTF_FontLineSkip(Font);
+    LineSkip = TTF_FontLineSkip(Font) + LineGap;
     int textWidth = 0;
     for (const std::string& line : lines) {
       textWidth = std::max(textWidth, Measure(line));
