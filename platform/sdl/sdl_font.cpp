@@ -3,6 +3,10 @@
 // and fontconfig would then answer with its default font, which has no
 // Japanese. So the answer is taken only if it shows Japanese, and otherwise
 // the stand-in or the best Japanese font is asked for.
+//
+// Each lookup loads the font configuration of its own (from fontconfig's
+// caches, some milliseconds) and lets it go again: a box is rare, and nothing
+// of fontconfig stays in the process between boxes.
 #include "sdl_font.h"
 
 #include <fontconfig/fontconfig.h>
@@ -57,41 +61,47 @@ FcPattern* JapanesePattern() {
   return pattern;
 }
 
-void Complete(FcPattern* pattern) {
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+void Complete(FcConfig* config, FcPattern* pattern) {
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
 }
 
-}  // namespace
-
-std::optional<TFontFile> FindDialogFont(std::string_view familyName) {
-  if (!FcInit()) return std::nullopt;
-
+std::optional<TFontFile> Find(FcConfig* config, std::string_view familyName) {
   // The named family first, then its stand-ins.
   TPattern named(JapanesePattern());
   if (!familyName.empty()) FcPatternAddString(named.Pattern, FC_FAMILY, Utf8(std::string(familyName).c_str()));
   for (std::string_view family : StandInFamilies) {
     FcPatternAddString(named.Pattern, FC_FAMILY, Utf8(std::string(family).c_str()));
   }
-  Complete(named.Pattern);
+  Complete(config, named.Pattern);
   FcResult result = FcResultNoMatch;
-  TPattern match(FcFontMatch(nullptr, named.Pattern, &result));
+  TPattern match(FcFontMatch(config, named.Pattern, &result));
   if (match.Pattern && ShowsJapanese(match.Pattern)) return FileOf(match.Pattern);
 
   // Any font that shows Japanese, in fontconfig's order of preference.
   TPattern japanese(JapanesePattern());
-  Complete(japanese.Pattern);
-  FcFontSet* sorted = FcFontSort(nullptr, japanese.Pattern, FcTrue, nullptr, &result);
+  Complete(config, japanese.Pattern);
+  FcFontSet* sorted = FcFontSort(config, japanese.Pattern, FcTrue, nullptr, &result);
   std::optional<TFontFile> found;
   if (sorted) {
     for (int k = 0; k < sorted->nfont && !found; ++k) {
-      TPattern font(FcFontRenderPrepare(nullptr, japanese.Pattern, sorted->fonts[k]));
+      TPattern font(FcFontRenderPrepare(config, japanese.Pattern, sorted->fonts[k]));
       if (font.Pattern && ShowsJapanese(font.Pattern)) found = FileOf(font.Pattern);
     }
     FcFontSetDestroy(sorted);
   }
   if (found) return found;
   return match.Pattern ? FileOf(match.Pattern) : std::nullopt;
+}
+
+}  // namespace
+
+std::optional<TFontFile> FindDialogFont(std::string_view familyName) {
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (!config) return std::nullopt;
+  std::optional<TFontFile> found = Find(config, familyName);
+  FcConfigDestroy(config);
+  return found;
 }
 
 }  // namespace selvane::platform::sdl
