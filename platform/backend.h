@@ -64,7 +64,7 @@ enum class TEventKind : std::uint8_t {
   CloseRequest,
   // A key went down in the window: Key, Shift.
   KeyDown,
-  // The system asks the program to end (SIGINT, SIGTERM, the session).
+  // The system asks the program to end (a stop signal, the session): Signal.
   Quit,
   // A timer started with StartTimer is due: Timer.
   Timer,
@@ -80,6 +80,10 @@ struct TEvent {
   std::uint16_t Key = 0;
   TShiftState Shift{};
   TTimerId Timer = 0;  // Timer
+  // Quit: the signal that asks the program to end (SIGINT, SIGTERM,
+  // SIGHUP), which it reports in its exit status once it has ended cleanly;
+  // 0 when the end was asked for otherwise.
+  int Signal = 0;
 };
 
 // Where a backend hands its events: the toolkit.
@@ -102,6 +106,9 @@ struct TMessageBoxRequest {
   std::string Text;
   TMsgDlgType Type = mtError;
   std::vector<std::string> Buttons;  // labels, left to right
+  // The font the program's windows are described with, by name; a backend
+  // that draws the box itself looks it up (or the best stand-in for it).
+  std::string FontName;
 };
 
 class TBackend {
@@ -151,13 +158,15 @@ class TBackend {
   virtual void StopTimer(TTimerId timer) = 0;
 
   // Shows a modal box, centred on the screen, and blocks until it is
-  // dismissed. Gives the index of the button pressed, or -1 when the box
-  // could not be shown (its text then goes to stderr) or was closed without
-  // a button. The box may be the system's own (whose modal loop goes on
-  // handing the other windows' events to the sink) or a window of the
-  // backend's drawn by itself, run by a nested loop that hands the other
-  // windows' events to the sink likewise; the toolkit handles their timer
-  // and paint events meanwhile and passes over their input.
+  // dismissed. Gives the index of the button pressed (Esc and the close box
+  // count as the last button, the box's cancel button), or -1 when the box
+  // could not be shown (caption and text then go to stderr in one line) or
+  // the sink asked for the end while it was up (the box then goes at once).
+  // The box may be the system's own (whose modal loop goes on handing the
+  // other windows' events to the sink) or a window of the backend's drawn by
+  // itself, run by a nested loop that hands the other windows' events to the
+  // sink likewise; the toolkit handles their timer and paint events
+  // meanwhile and passes over their input.
   virtual int ShowMessageBox(const TMessageBoxRequest& request) = 0;
 
   // Milliseconds since the system started, counting through suspend; the

@@ -1,7 +1,8 @@
 // The backend contract over SDL2: the video driver chosen for this machine,
 // hidden fixed-size windows drawn on through their surfaces (sdl_window.cpp),
 // SDL's event queue translated into the toolkit's events, timers from the
-// toolkit's scheduler on the monotonic clock, and SDL's message box.
+// toolkit's scheduler on the monotonic clock, the stop signals, and the
+// toolkit's own message box run by a nested loop.
 #include "sdl_backend.h"
 
 #include <SDL.h>
@@ -19,9 +20,10 @@
 #include "platform/keys.h"
 #include "platform/system_backend.h"
 #include "platform/timer_scheduler.h"
+#include "sdl_dialog.h"
 #include "sdl_keys.h"
-#include "sdl_message_box.h"
 #include "sdl_window.h"
+#include "stop_signals.h"
 #include "x11_quirks.h"
 
 namespace selvane::platform {
@@ -35,9 +37,33 @@ namespace {
 constexpr int EventsPerRound = 256;
 
 // The longest SDL goes unpumped while nothing comes from the display: its
-// quit event for a signal that came outside the wait, and its own timed
-// chores (the screen saver held off, focus changes settled), wait no longer.
+// own timed chores (the screen saver held off, focus changes settled) wait no
+// longer.
 constexpr int PumpIntervalMs = 8;
+
+// A stop signal does not end SDL's wait for events, so a round waits at most
+// this long before it looks for one.
+constexpr int StopSignalCheckMs = 50;
+
+// The window an input or window event of SDL's is for; 0 for other events.
+Uint32 WindowOfEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_WINDOWEVENT:
+      return event.window.windowID;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      return event.key.windowID;
+    case SDL_MOUSEMOTION:
+      return event.motion.windowID;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      return event.button.windowID;
+    case SDL_MOUSEWHEEL:
+      return event.wheel.windowID;
+    default:
+      return 0;
+  }
+}
 
 TShiftState ShiftOf(Uint16 mod) {
   return TShiftState{(mod & KMOD_SHIFT) != 0, (mod & KMOD_ALT) != 0, (mod & KMOD_CTRL) != 0};
@@ -110,24 +136,38 @@ class TSdlBackend final : public TBackend {
   void Open() override {
     if (Opened_) return;
     const bool chosen = ChooseVideoDrivers();
+    // The stop signals are the backend's own (see stop_signals.h); the quit
+    // SDL sends when its last window closes is not wanted either: a message
+    // box may be the only window on the screen, and closing a window is the
+    // toolkit's business.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // Video only: the joystick and sensor subsystems would turn the blocking
     // wait for events into polling.
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
       const char* display = std::getenv("DISPLAY");
-      if (chosen && (!display || !*display) && !WaylandReachable()) throw EDisplayUnavailable("DISPLAY is not set");
-      throw EDisplayUnavailable(SDL_GetError());
+      const bool named = display && *display;
+      if (chosen && !named && !WaylandReachable()) {
+        throw EDisplayUnavailable("no display to open the window on (DISPLAY is not set)");
+      }
+      // The display the user named is not there, or would not let us in.
+      if (chosen && named) throw EDisplayUnavailable(std::string("cannot open the display ") + display);
+      throw EDisplayUnavailable(std::string("no display to open the window on (") + SDL_GetError() + ")");
     }
     // Without a display SDL falls back to drivers that show nothing; one of
     // those is a window only when it was asked for by name (as tests do).
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     if (ShowsNothing(driver) && !Requested(driver)) {
       SDL_Quit();
-      throw EDisplayUnavailable("SDL found no video driver that shows windows, only \"" + driver + "\"");
+      throw EDisplayUnavailable("no display to open the window on (SDL found no video driver that shows windows, only \"" +
+                                driver + "\")");
     }
     if (driver == "x11") {
       // A request the X server refuses, as it does for one about a window
       // manager's frame that has just gone, must not end the animation.
       PassOverRefusedXRequests();
+      // A display that goes away ends the program with a line of its own.
+      EndOnLostDisplay();
       // On X11, SDL wakes its own wait for events by sending an event to the
       // window over a second connection to the display. One still on its way
       // when the window is destroyed comes back as an error, which Xlib's
@@ -138,12 +178,14 @@ class TSdlBackend final : public TBackend {
       LeaveToExit_ = true;
       Fullscreen_ = std::make_unique<TFullscreenFollower>();
     }
+    Signals_.Catch();
     Opened_ = true;
   }
 
   void Close() override {
     if (Closed_) return;
     Closed_ = true;
+    Signals_.Release();
     Fullscreen_.reset();
     if (!LeaveToExit_) {
       for (TWindow& window : Windows_) SDL_DestroyWindow(window.Window);
@@ -170,7 +212,7 @@ class TSdlBackend final : public TBackend {
     const int y = params.Centred ? int(SDL_WINDOWPOS_CENTERED) : params.Top;
     const std::string caption(params.Caption);
     SDL_Window* window = SDL_CreateWindow(caption.c_str(), x, y, params.ClientWidth, params.ClientHeight, flags);
-    if (!window) throw EDisplayUnavailable(SDL_GetError());
+    if (!window) throw EDisplayUnavailable(std::string("cannot open the window (") + SDL_GetError() + ")");
     TWindow entry;
     entry.Window = window;
     entry.Handle = SDL_GetWindowID(window);
@@ -226,40 +268,7 @@ class TSdlBackend final : public TBackend {
     return window ? window->Pixels->Flush(MonotonicNanoseconds()) : true;
   }
 
-  void WaitEvents(int maxWaitMs) override {
-    TNanoseconds now = MonotonicNanoseconds();
-    int wait = Timers_.MillisecondsToNext(TimerMilliseconds(now));
-    // A picture held back goes to the display when it is due, even when no
-    // frame comes after it.
-    if (const int handOver = MillisecondsToHandOver(now); handOver >= 0 && (wait < 0 || handOver < wait)) {
-      wait = handOver;
-    }
-    if (wait < 0 || (maxWaitMs >= 0 && maxWaitMs < wait)) wait = maxWaitMs;
-    SDL_Event event;
-    bool more = true;
-    if (NextEvent(event, wait, now)) {
-      more = Deliver(event);
-      // The rest of what is pending now; SDL_PollEvent stops at the end of
-      // the current batch even when handlers add more.
-      for (int handed = 1; more && handed < EventsPerRound && SDL_PollEvent(&event); ++handed) more = Deliver(event);
-      now = MonotonicNanoseconds();
-    }
-    if (!more) return;
-    bool ticked = false;
-    if (const TTimerId due = Timers_.TakeDue(TimerMilliseconds(now))) {
-      TEvent tick;
-      tick.Kind = TEventKind::Timer;
-      tick.Timer = due;
-      if (!Hand(tick)) return;
-      ticked = true;
-    }
-    // Usually the frame's own flush has handed over whatever was due.
-    for (TWindow& window : Windows_) {
-      if (!window.Pixels->HandOverPending()) continue;
-      if (ticked) now = MonotonicNanoseconds(), ticked = false;
-      window.Pixels->HandOverIfDue(now);
-    }
-  }
+  void WaitEvents(int maxWaitMs) override { Round(maxWaitMs); }
 
   bool StartTimer(TTimerId timer, std::uint32_t intervalMs) override {
     return Timers_.Start(timer, intervalMs, TimerMilliseconds(MonotonicNanoseconds()));
@@ -267,7 +276,23 @@ class TSdlBackend final : public TBackend {
 
   void StopTimer(TTimerId timer) override { Timers_.Stop(timer); }
 
-  int ShowMessageBox(const TMessageBoxRequest& request) override { return ShowSdlMessageBox(request); }
+  // The box is a window of the backend's own. Until it is dismissed a nested
+  // loop runs the rounds of the program's loop: the box gets the events of
+  // its window, the sink those of the program's windows (it handles their
+  // timers and paints and passes over their input) and the due timers. When
+  // the sink wants no more (a stop signal came), the box goes at once.
+  int ShowMessageBox(const TMessageBoxRequest& request) override {
+    TSdlDialog dialog(request, OwnerOfBox());
+    if (!dialog.Shown()) {
+      WriteBoxToStderr(request);
+      return -1;
+    }
+    Dialogs_.push_back(&dialog);
+    bool more = true;
+    while (more && !dialog.Done()) more = Round(-1);
+    Dialogs_.pop_back();
+    return dialog.Done() ? dialog.Result() : -1;
+  }
 
   std::uint32_t Milliseconds() override {
     // Since the system started, counting the time it was suspended, as the
@@ -289,6 +314,78 @@ class TSdlBackend final : public TBackend {
   std::uint32_t RequestTimerResolution(std::uint32_t ms) override { return ms >= 1 ? 0u : 1u; }
 
  private:
+  // One round of the loop: waits until an event comes, the next timer is
+  // due or a picture held back is due (at most maxWaitMs when not negative),
+  // hands out the pending events, a stop signal that came, then at most one
+  // due timer, and hands over the pictures that are due. False once the sink
+  // wants no more.
+  bool Round(int maxWaitMs) {
+    TNanoseconds now = MonotonicNanoseconds();
+    int wait = Timers_.MillisecondsToNext(TimerMilliseconds(now));
+    // A picture held back goes to the display when it is due, even when no
+    // frame comes after it.
+    if (const int handOver = MillisecondsToHandOver(now); handOver >= 0 && (wait < 0 || handOver < wait)) {
+      wait = handOver;
+    }
+    if (wait < 0 || (maxWaitMs >= 0 && maxWaitMs < wait)) wait = maxWaitMs;
+    if (wait < 0 || wait > StopSignalCheckMs) wait = StopSignalCheckMs;
+    SDL_Event event;
+    bool more = true;
+    if (NextEvent(event, wait, now)) {
+      more = Deliver(event);
+      // The rest of what is pending now; SDL_PollEvent stops at the end of
+      // the current batch even when handlers add more.
+      for (int handed = 1; more && handed < EventsPerRound && SDL_PollEvent(&event); ++handed) more = Deliver(event);
+      now = MonotonicNanoseconds();
+    }
+    if (!more) return false;
+    if (const int sig = TStopSignals::Take()) {
+      TEvent quit;
+      quit.Kind = TEventKind::Quit;
+      quit.Signal = sig;
+      if (!Hand(quit)) return false;
+    }
+    bool ticked = false;
+    if (const TTimerId due = Timers_.TakeDue(TimerMilliseconds(now))) {
+      TEvent tick;
+      tick.Kind = TEventKind::Timer;
+      tick.Timer = due;
+      if (!Hand(tick)) return false;
+      ticked = true;
+    }
+    // Usually the frame's own flush has handed over whatever was due.
+    for (TWindow& window : Windows_) {
+      if (!window.Pixels->HandOverPending()) continue;
+      if (ticked) now = MonotonicNanoseconds(), ticked = false;
+      window.Pixels->HandOverIfDue(now);
+    }
+    return true;
+  }
+
+  // The program's window on the screen that a box belongs to, if any.
+  SDL_Window* OwnerOfBox() const {
+    for (const TWindow& window : Windows_) {
+      if (SDL_GetWindowFlags(window.Window) & SDL_WINDOW_SHOWN) return window.Window;
+    }
+    return nullptr;
+  }
+
+  // While boxes are up, the events of their windows go to them; a program's
+  // window that the user turns to brings the top box forward. True when the
+  // event was the boxes' business.
+  bool DeliverToBoxes(const SDL_Event& event) {
+    if (Dialogs_.empty()) return false;
+    const Uint32 window = WindowOfEvent(event);
+    for (TSdlDialog* dialog : Dialogs_) {
+      if (window != 0 && dialog->WindowId() == window) {
+        dialog->HandleEvent(event, dialog == Dialogs_.back());
+        return true;
+      }
+    }
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Dialogs_.back()->Raise();
+    return false;
+  }
+
   // Timers count on the monotonic clock: their periods are the program's
   // own, and a clock that jumped would bunch or hold back their events.
   static std::uint32_t TimerMilliseconds(TNanoseconds now) { return static_cast<std::uint32_t>(now / 1000000); }
@@ -308,10 +405,9 @@ class TSdlBackend final : public TBackend {
 
   // The next of SDL's events, waiting up to wait ms for one (no limit when
   // negative). On X the wait is on the display connection itself, and SDL's
-  // pump (which reads the connection, and turns SIGINT and SIGTERM into its
-  // quit event) runs when the connection woke the wait, a signal cut it
-  // short, or some milliseconds have passed, instead of several times every
-  // wake-up; elsewhere SDL waits itself. (SDL's wait would also wake for
+  // pump (which reads the connection) runs when the connection woke the
+  // wait, a signal cut it short, or some milliseconds have passed, instead of
+  // several times every wake-up; elsewhere SDL waits itself. (SDL's wait would also wake for
   // events pushed from other threads; the program has none.)
   // now: the clock when the wait began; when it ended, on return.
   bool NextEvent(SDL_Event& event, int wait, TNanoseconds& now) {
@@ -322,8 +418,7 @@ class TSdlBackend final : public TBackend {
       return got;
     }
     if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return true;
-    // A long wait starts from what is there now, as SDL's does: a signal
-    // that came since the last look is not left waiting with it.
+    // A long wait starts from what is there now, as SDL's does.
     if (wait < 0 || wait > PumpIntervalMs) {
       Pump(now);
       if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return true;
@@ -376,9 +471,10 @@ class TSdlBackend final : public TBackend {
 
   // One of SDL's events as the toolkit's; false once the sink wants no more.
   bool Deliver(const SDL_Event& event) {
+    if (DeliverToBoxes(event)) return true;
     switch (event.type) {
       case SDL_QUIT: {
-        // The last window closed, or SIGINT / SIGTERM.
+        // The session ends (the stop signals are the backend's own).
         TEvent quit;
         quit.Kind = TEventKind::Quit;
         return Hand(quit);
@@ -439,6 +535,9 @@ class TSdlBackend final : public TBackend {
   std::optional<TX11Wait> XWait_;
   TNanoseconds LastPump_ = 0;
   TTimerScheduler Timers_;
+  TStopSignals Signals_;
+  // The boxes up, one inside another; the last is on top.
+  std::vector<TSdlDialog*> Dialogs_;
 };
 
 }  // namespace

@@ -52,8 +52,10 @@ TSdlWindow::TSdlWindow(SDL_Window* window, int clientWidth, int clientHeight)
     return;
   }
   const std::string colours = X11ColourDescription(window);
-  if (colours.empty()) throw EDisplayUnavailable(refusal);
-  throw EDisplayUnavailable("the display has " + colours + ", which the window cannot be drawn in; SDL: " + refusal);
+  // The entry writes these as they stand after "selvane: ".
+  if (colours.empty()) throw EDisplayUnavailable("cannot draw on the display (" + refusal + ")");
+  throw EDisplayUnavailable("cannot show the picture on the display: it has " + colours +
+                            ", which the window cannot be drawn in (SDL: " + refusal + ")");
 }
 
 TSdlWindow::~TSdlWindow() = default;

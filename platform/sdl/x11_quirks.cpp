@@ -13,6 +13,13 @@
 // succeeded, so they are passed over. A lost connection to the display is
 // another handler's business and still ends the program.
 //
+// A lost connection. When the X server goes away, Xlib calls its I/O error
+// handler, which must not return: Xlib's own prints its complaint and ends
+// the process with exit code 1, which a script cannot tell from a display that
+// could not be opened. Ours says in one line of the program's own what
+// happened and ends it with the exit code kept for that case. Nothing can be
+// cleaned up on the display any more, and the process leaves nothing else.
+//
 // Frame extents. A window centred on the screen is centred as the user sees
 // it, frame and title bar included. A window manager that follows the
 // desktop conventions tells the widths of the frame it will add when asked
@@ -31,9 +38,14 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <errno.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+
+#include "platform/errors.h"
 
 // Xlib's own view of a connection, for whether requests wait in its buffer;
 // after the C++ headers, whose min and max it would take for macros.
@@ -46,6 +58,12 @@ namespace selvane::platform::sdl {
 namespace {
 
 int PassOver(Display*, XErrorEvent*) { return 0; }
+
+int EndForLostDisplay(Display* display) {
+  std::fprintf(stderr, "%s: lost the connection to the display %s\n", program_invocation_short_name,
+               display ? DisplayString(display) : "");
+  _exit(DisplayLostExitCode);
+}
 
 // How long a window manager may take to answer; openbox takes about 2 ms.
 constexpr int FrameAnswerMs = 200;
@@ -116,6 +134,8 @@ bool HasState(Display* display, Window window, Atom property, Atom state) {
 }  // namespace
 
 void PassOverRefusedXRequests() { XSetErrorHandler(PassOver); }
+
+void EndOnLostDisplay() { XSetIOErrorHandler(EndForLostDisplay); }
 
 std::optional<TX11Wait> TX11Wait::For(SDL_Window* window) {
   SDL_SysWMinfo info;

@@ -75,6 +75,12 @@ class TX11Wait {
 // once it has opened the display.
 void PassOverRefusedXRequests();
 
+// From now on, a lost connection to the display (the X server ended, or
+// dropped the program) ends the process with DisplayLostExitCode after one
+// line of the program's own on stderr, instead of Xlib's. Only for SDL's X11
+// driver, once it has opened the display.
+void EndOnLostDisplay();
+
 // The frame the window manager will put around the window, asked for before
 // the window is first mapped; nothing when the window is not on X, no window
 // manager answers, or it gives no frame.
@@ -87,6 +93,7 @@ inline std::optional<TX11Wait> TX11Wait::For(SDL_Window*) { return std::nullopt;
 inline bool TX11Wait::Wait(int) const { return true; }
 inline TFullscreenFollower::TFullscreenFollower() {}
 inline TFullscreenFollower::~TFullscreenFollower() {}
+inline void EndOnLostDisplay() {}
 inline std::optional<TFrameExtents> AskFrameExtents(SDL_Window*) { return std::nullopt; }
 
 #endif

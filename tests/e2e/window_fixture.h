@@ -80,22 +80,6 @@ class WindowTest : public ::testing::Test {
 
   std::string Stderr() const { return Session->ReadFile("selvane.err"); }
 
-  // The widths of the frame the window manager put around the window.
-  struct TFrame {
-    int Left = 0, Right = 0, Top = 0, Bottom = 0;
-  };
-  std::optional<TFrame> FrameExtents() const {
-    const TRun run = Session->Run({"xprop", "-id", std::to_string(Window), "_NET_FRAME_EXTENTS"});
-    TFrame frame;
-    const std::size_t at = run.Out.find(" = ");
-    if (run.Code != 0 || at == std::string::npos ||
-        std::sscanf(run.Out.c_str() + at, " = %d, %d, %d, %d", &frame.Left, &frame.Right, &frame.Top,
-                    &frame.Bottom) != 4) {
-      return std::nullopt;
-    }
-    return frame;
-  }
-
   bool WithWindowManager = true;
   std::unique_ptr<TXSession> Session;
   TProcess App;

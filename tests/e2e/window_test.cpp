@@ -1,6 +1,6 @@
 // The real selvane on a private Xvfb display, driven with xdotool and wmctrl
-// the way a person would use it: the window, its picture, keys, closing, and
-// what happens without a display.
+// the way a person would use it: the window, its picture, keys, closing, the
+// stop signals, and what happens without a display or when it goes away.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -30,7 +30,7 @@ TEST_F(WindowTest, IsAFixedDialogTitledSelvaneCentredWithA400By400ClientArea) {
 
   // Centred on the screen as the user sees it, frame and title bar
   // included, once the window manager has placed it.
-  const std::optional<TFrame> frame = FrameExtents();
+  const auto frame = Session->FrameExtents(Window);
   ASSERT_TRUE(frame) << "the window manager put no frame around the window";
   EXPECT_GT(frame->Top, 0);
   TXSession::TGeometry g;
@@ -128,11 +128,14 @@ TEST_F(WindowTest, KeysOtherThanEscDoNothing) {
   EXPECT_EQ(*code, 0);
 }
 
-// Every way to end the program ends it with exit code 0.
+// Every way the user ends the program ends it with exit code 0; a stop
+// signal ends it cleanly and then by that signal, as shells expect (so that
+// Ctrl+C stops a loop of runs).
 struct TEnding {
   const char* Name;
   bool WithWindowManager;
   void (*Do)(const WindowTest&, const TXSession&, TProcess&, unsigned long window);
+  int Signal = 0;
 };
 
 void PrintTo(const TEnding& ending, std::ostream* out) { *out << ending.Name; }
@@ -145,14 +148,18 @@ class EndingTest : public WindowTest, public ::testing::WithParamInterface<TEndi
   }
 };
 
-TEST_P(EndingTest, EndsWithExitCodeZero) {
+TEST_P(EndingTest, EndsWithExitCodeZeroOrBySignal) {
   ASSERT_NO_FATAL_FAILURE(Launch(GetParam().WithWindowManager));
   ASSERT_TRUE(WaitForGalaxy());
   ASSERT_NO_FATAL_FAILURE(GetParam().Do(*this, *Session, App, Window));
   const auto code = App.Wait(10s);
   const auto g = Session->Geometry(Window);
   ASSERT_TRUE(code) << GetParam().Name << " did not end the program; client area at " << g.X << "," << g.Y;
-  EXPECT_EQ(*code, 0) << Stderr();
+  EXPECT_EQ(App.TermSignal(), GetParam().Signal) << "exit status " << *code;
+  if (GetParam().Signal == 0) {
+    EXPECT_EQ(*code, 0) << Stderr();
+  }
+  EXPECT_EQ(Stderr(), "");
   // The window is gone with it.
   EXPECT_NE(Session->Run({"xdotool", "search", "--name", "^Selvane$"}).Code, 0);
 }
@@ -184,14 +191,38 @@ INSTANTIATE_TEST_SUITE_P(
                 [](const WindowTest& t, const TXSession&, TProcess&, unsigned long) { Press(t, "alt+F4"); }},
         TEnding{"EscapeWithoutWindowManager", false,
                 [](const WindowTest& t, const TXSession&, TProcess&, unsigned long) { Press(t, "Escape"); }},
-        TEnding{"SIGINT", true, [](const WindowTest&, const TXSession&, TProcess& p, unsigned long) { p.Signal(SIGINT); }},
+        TEnding{"SIGINT", true, [](const WindowTest&, const TXSession&, TProcess& p, unsigned long) { p.Signal(SIGINT); },
+                SIGINT},
         TEnding{"SIGTERM", true,
-                [](const WindowTest&, const TXSession&, TProcess& p, unsigned long) { p.Signal(SIGTERM); }}),
+                [](const WindowTest&, const TXSession&, TProcess& p, unsigned long) { p.Signal(SIGTERM); }, SIGTERM},
+        TEnding{"SIGHUP", true, [](const WindowTest&, const TXSession&, TProcess& p, unsigned long) { p.Signal(SIGHUP); },
+                SIGHUP}),
     [](const auto& info) { return std::string(info.param.Name); });
 
-// No display at all, or a display that is not there: one line on stderr and
-// exit code 1.
-class NoDisplayTest : public ::testing::TestWithParam<const char*> {};
+// The display goes away under the running program: one line of its own on
+// stderr, and the exit code kept for that.
+TEST_F(WindowTest, WhenTheDisplayGoesAwayItSaysSoAndExitsWithThree) {
+  ASSERT_NO_FATAL_FAILURE(Launch());
+  ASSERT_TRUE(WaitForGalaxy());
+  const std::string display = Session->Display();
+  Session->StopServer();
+  const auto code = App.Wait(10s);
+  ASSERT_TRUE(code) << "selvane kept running without its display";
+  EXPECT_EQ(*code, 3);
+  EXPECT_EQ(Stderr(), "selvane: lost the connection to the display " + display + "\n");
+}
+
+// No display at all, or a display that is not there: one line on stderr that
+// names the problem, and exit code 1.
+struct TNoDisplay {
+  const char* Name;
+  const char* Display;
+  const char* Message;
+};
+
+void PrintTo(const TNoDisplay& c, std::ostream* out) { *out << c.Name; }
+
+class NoDisplayTest : public ::testing::TestWithParam<TNoDisplay> {};
 
 TEST_P(NoDisplayTest, SaysSoInOneLineAndExitsWithOne) {
   // A console display through DRM would be a real display.
@@ -202,7 +233,7 @@ TEST_P(NoDisplayTest, SaysSoInOneLineAndExitsWithOne) {
   ASSERT_NE(mkdtemp(dir), nullptr);
   const std::string folder = dir;
   std::map<std::string, std::string> env = {
-      {"DISPLAY", GetParam()}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}, {"XDG_RUNTIME_DIR", folder}};
+      {"DISPLAY", GetParam().Display}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}, {"XDG_RUNTIME_DIR", folder}};
   TProcess app = TProcess::Start({SELVANE_BINARY}, env, folder + "/out", folder + "/err");
   const auto code = app.Wait(20s);
   std::ifstream in(folder + "/err");
@@ -212,13 +243,15 @@ TEST_P(NoDisplayTest, SaysSoInOneLineAndExitsWithOne) {
 
   ASSERT_TRUE(code) << "selvane kept running without a display";
   EXPECT_EQ(*code, 1);
-  EXPECT_EQ(err.rfind("selvane: no display to open the window on (", 0), 0u) << err;
-  EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+  EXPECT_EQ(err, GetParam().Message);
 }
 
 // An empty value removes DISPLAY; display 4095 has no server.
-INSTANTIATE_TEST_SUITE_P(Environments, NoDisplayTest, ::testing::Values("", ":4095"),
-                         [](const auto& info) { return std::string(*info.param ? "DisplayWithoutServer" : "DisplayUnset"); });
+INSTANTIATE_TEST_SUITE_P(
+    Environments, NoDisplayTest,
+    ::testing::Values(TNoDisplay{"DisplayUnset", "", "selvane: no display to open the window on (DISPLAY is not set)\n"},
+                      TNoDisplay{"DisplayWithoutServer", ":4095", "selvane: cannot open the display :4095\n"}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
 }  // namespace selvane::e2e

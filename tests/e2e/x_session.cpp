@@ -126,13 +126,17 @@ TProcess TProcess::Start(const std::vector<std::string>& argv, const std::map<st
   return process;
 }
 
-TProcess::TProcess(TProcess&& other) noexcept : Pid_(other.Pid_), Status_(other.Status_) { other.Pid_ = -1; }
+TProcess::TProcess(TProcess&& other) noexcept
+    : Pid_(other.Pid_), Status_(other.Status_), TermSignal_(other.TermSignal_) {
+  other.Pid_ = -1;
+}
 
 TProcess& TProcess::operator=(TProcess&& other) noexcept {
   if (this != &other) {
     Stop();
     Pid_ = other.Pid_;
     Status_ = other.Status_;
+    TermSignal_ = other.TermSignal_;
     other.Pid_ = -1;
   }
   return *this;
@@ -151,6 +155,7 @@ std::optional<int> TProcess::Wait(TDuration limit) {
     const pid_t done = waitpid(Pid_, &status, WNOHANG);
     if (done == Pid_) {
       Status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      TermSignal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
       return Status_;
     }
     if (std::chrono::steady_clock::now() >= end) return std::nullopt;
@@ -270,6 +275,43 @@ std::optional<unsigned long> TXSession::WaitForWindow(const std::string& title, 
       },
       limit, 100ms);
   return found;
+}
+
+std::vector<unsigned long> TXSession::Windows(const std::string& title) const {
+  // The window manager's list, whose titles are UTF-8 (xdotool matches the
+  // legacy title, in which Japanese is encoded otherwise). Lines are
+  // "<id> <desktop> <host> <title>".
+  std::vector<unsigned long> found;
+  const TRun run = Run({"wmctrl", "-l"});
+  std::istringstream lines(run.Out);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    std::string id, desktop, host, rest;
+    fields >> id >> desktop >> host;
+    std::getline(fields, rest);
+    if (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
+    if (rest == title && Viewable(std::stoul(id, nullptr, 16))) found.push_back(std::stoul(id, nullptr, 16));
+  }
+  return found;
+}
+
+std::optional<TXSession::TFrame> TXSession::FrameExtents(unsigned long window) const {
+  const TRun run = Run({"xprop", "-id", std::to_string(window), "_NET_FRAME_EXTENTS"});
+  TFrame frame;
+  const std::size_t at = run.Out.find(" = ");
+  if (run.Code != 0 || at == std::string::npos ||
+      std::sscanf(run.Out.c_str() + at, " = %d, %d, %d, %d", &frame.Left, &frame.Right, &frame.Top, &frame.Bottom) !=
+          4) {
+    return std::nullopt;
+  }
+  return frame;
+}
+
+void TXSession::StopServer() {
+  WindowManager_.Stop();
+  if (Connection_) XCloseDisplay(Xdpy(Connection_));
+  Connection_ = nullptr;
+  Server_.Stop();
 }
 
 TXSession::TGeometry TXSession::Geometry(unsigned long window) const {

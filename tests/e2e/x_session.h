@@ -36,6 +36,8 @@ class TProcess {
   // The exit code, or nothing if it has not ended within the time (a
   // death by signal gives 128 + signal).
   std::optional<int> Wait(TDuration limit);
+  // The signal that ended it, 0 if it exited (or still runs).
+  int TermSignal() const { return TermSignal_; }
   void Signal(int sig) const;
   // Ends it if it still runs: SIGTERM, then SIGKILL.
   void Stop();
@@ -43,6 +45,7 @@ class TProcess {
  private:
   pid_t Pid_ = -1;
   std::optional<int> Status_;
+  int TermSignal_ = 0;
 };
 
 struct TRun {
@@ -92,6 +95,14 @@ class TXSession {
   // The id of the top-level window with this exact title, once it is
   // mapped; nothing if none appears within the time.
   std::optional<unsigned long> WaitForWindow(const std::string& title, TDuration limit) const;
+  // Every mapped top-level window with this exact title (UTF-8) that the
+  // window manager keeps.
+  std::vector<unsigned long> Windows(const std::string& title) const;
+  // The widths of the frame the window manager put around a window.
+  struct TFrame {
+    int Left = 0, Right = 0, Top = 0, Bottom = 0;
+  };
+  std::optional<TFrame> FrameExtents(unsigned long window) const;
   // The window's client area on the screen: left, top, width, height.
   struct TGeometry {
     int X = 0, Y = 0, Width = 0, Height = 0;
@@ -103,6 +114,9 @@ class TXSession {
   TImage Grab(int x, int y, int width, int height) const;
   // The fewest bits any colour channel of the screen has (8 at 24 bits).
   int ChannelBits() const;
+
+  // Ends the X server, as when the display goes away under the programs.
+  void StopServer();
 
   // A plain white window laid over the given area (no window manager
   // decides its place); returns its id. RemoveCover destroys it.
