@@ -963,7 +963,9 @@ TMathLevel CosSin(Real x, bool sine, int level) {
   if (p.Exponent <= -33) return {sine ? x : Real(1), true};
   TExtendedParts out;
   auto at = [&]<int N>() { return CosSinAt<N>(p, sine, out); };
-  return {RealFromParts(out), AtLevels(level, at)};
+  // The levels fill out first: a braced list is evaluated in order.
+  const bool decided = AtLevels(level, at);
+  return {RealFromParts(out), decided};
 }
 
 // pi, pi/2, pi/4 and 3pi/4 to nearest.
@@ -999,7 +1001,9 @@ TMathLevel Atan2Of(Real yValue, Real xValue, int level) {
   }
   TExtendedParts out;
   auto at = [&]<int N>() { return Atan2At<N>(y, x, out); };
-  return {RealFromParts(out), AtLevels(level, at)};
+  // The levels fill out first: a braced list is evaluated in order.
+  const bool decided = AtLevels(level, at);
+  return {RealFromParts(out), decided};
 }
 
 TMathLevel AcosOf(Real xValue, int level) {
@@ -1013,7 +1017,9 @@ TMathLevel AcosOf(Real xValue, int level) {
   }
   TExtendedParts out;
   auto at = [&]<int N>() { return AcosAt<N>(x, out); };
-  return {RealFromParts(out), AtLevels(level, at)};
+  // The levels fill out first: a braced list is evaluated in order.
+  const bool decided = AtLevels(level, at);
+  return {RealFromParts(out), decided};
 }
 
 }  // namespace
