@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Selvane with its tests and runs every test
 # through CTest: once in the Release build, and once more built with
-# AddressSanitizer and UndefinedBehaviorSanitizer. Then the Windows builds,
-# run under Wine against the Release build (scripts/windows_check.sh).
+# AddressSanitizer and UndefinedBehaviorSanitizer. Then the same frames on the
+# other machines: the software extended type on x86-64 and an arm64 build
+# under qemu against the x87 build (scripts/cross_check.sh), and the Windows
+# builds under Wine against the Release build (scripts/windows_check.sh).
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/deps.sh
@@ -22,6 +24,9 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSELVANE_BUILD_B
   -DCMAKE_CXX_FLAGS="$sanitize" -DCMAKE_EXE_LINKER_FLAGS="$sanitize" >/dev/null
 cmake --build build-sanitize -j"$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -LE "window|package"
+
+# Frames, show-time facts and digests identical on every machine.
+scripts/cross_check.sh
 
 # Windows: both targets cross built, their tests, frames, window, boxes and
 # installer under Wine, compared with the Release build's renderer.

@@ -1,5 +1,8 @@
-// The entry: initialise, set the title, create the main window, run.
+// The entry: initialise, set the title, create the main window, run; then
+// end as the run ended.
 #include "entry.h"
+
+#include <signal.h>
 
 #include <cstdio>
 #include <exception>
@@ -10,7 +13,8 @@
 
 namespace selvane {
 
-int RunSelvane(platform::TBackend& backend) {
+TRunResult RunSelvane(platform::TBackend& backend) {
+  TRunResult result;
   platform::TApplication Application(backend);
   try {
     Application.Initialize();
@@ -18,14 +22,32 @@ int RunSelvane(platform::TBackend& backend) {
     TForm1* Form1 = Application.CreateForm<TForm1>();
     (void)Form1;
     Application.Run();
+    result.Signal = Application.EndSignal();
   } catch (const platform::EDisplayUnavailable& e) {
-    std::fprintf(stderr, "selvane: no display to open the window on (%s)\n", e.what());
-    return 1;
+    // The backend's message names the problem: no display, or which one
+    // could not be opened.
+    std::fprintf(stderr, "selvane: %s\n", e.what());
+    result.ExitCode = 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "selvane: %s\n", e.what());
-    return 2;
+    result.ExitCode = 2;
   }
-  return 0;
+  return result;
+}
+
+int EndProcess(const TRunResult& result) {
+  if (result.Signal != 0) {
+    std::fflush(nullptr);
+    signal(result.Signal, SIG_DFL);
+#ifdef SIG_UNBLOCK
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, result.Signal);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+#endif
+    raise(result.Signal);
+  }
+  return result.ExitCode;
 }
 
 }  // namespace selvane

@@ -3,6 +3,11 @@
 #include "platform/system_backend.h"
 
 int main() {
-  const auto backend = selvane::platform::MakeSystemBackend();
-  return selvane::RunSelvane(*backend);
+  selvane::TRunResult result;
+  {
+    // The window system is let go before the process ends.
+    const auto backend = selvane::platform::MakeSystemBackend();
+    result = selvane::RunSelvane(*backend);
+  }
+  return selvane::EndProcess(result);
 }

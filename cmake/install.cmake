@@ -83,7 +83,9 @@ if(TARGET selvane)
 endif()
 
 # The Debian package. Its dependencies are read off the installed programs by
-# dpkg-shlibdeps, so they follow whatever the programs link.
+# dpkg-shlibdeps, so they follow whatever the programs link; the one they
+# cannot show is the Japanese font that the message box finds through
+# fontconfig at run time, declared here.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME selvane)
 set(CPACK_PACKAGE_VENDOR "Selvane developers")
@@ -101,6 +103,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+if(TARGET selvane)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic")
+endif()
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 include(CPack)

@@ -1,7 +1,9 @@
 // The application object: the backend's events dispatched to the forms and
-// timers, the error report and the message dialog.
+// timers, the error report with its held reports, and the message dialog.
 #include "application.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 
 
@@ -10,6 +12,7 @@ namespace selvane::platform {
 TApplication::TApplication(TBackend& Backend) : Backend_(Backend) { Backend_.SetEventSink(this); }
 
 TApplication::~TApplication() {
+  WriteOutHeldReports();
   MainForm_ = nullptr;
   // The backend decides what becomes of the windows at the program's end;
   // the forms then go with their timers.
@@ -33,26 +36,91 @@ void TApplication::Run() {
   if (!MainForm_) return;
   MainForm_->Show();
   while (!Terminated_) HandleMessages();
+  WriteOutHeldReports();
 }
 
 void TApplication::HandleMessages(int maxWaitMs) { Backend_.WaitEvents(maxWaitMs); }
 
-int TApplication::ShowModalBox(const TMessageBoxRequest& box) {
-  struct TModal {
-    int& Depth;
-    explicit TModal(int& depth) : Depth(++depth) {}
-    ~TModal() { --Depth; }
-  } modal(ModalDepth_);
-  return Backend_.ShowMessageBox(box);
+int TApplication::ShowModalBox(TMessageBoxRequest& box) {
+  if (MainForm_) box.FontName = MainForm_->Font.Name;
+  int pressed = -1;
+  {
+    struct TModal {
+      int& Depth;
+      explicit TModal(int& depth) : Depth(++depth) {}
+      ~TModal() { --Depth; }
+    } modal(ModalDepth_);
+    pressed = Backend_.ShowMessageBox(box);
+  }
+  // The windows have the user's keys back for a while before another error
+  // box comes; what came while the box was up waits for the pause to end.
+  if (ModalDepth_ == 0) StartReportPause();
+  return pressed;
 }
 
 void TApplication::ShowException(std::string_view message) {
+  std::string text = ErrorReportText(message);
+  if (ModalDepth_ > 0 || ReportPause_) {
+    HoldReport(std::move(text));
+    return;
+  }
+  ShowReportBox(std::move(text));
+}
+
+void TApplication::ShowReportBox(std::string text) {
   TMessageBoxRequest box;
   box.Caption = Title;
-  box.Text = ErrorReportText(message);
+  box.Text = std::move(text);
   box.Type = mtError;
   box.Buttons = {"OK"};
   ShowModalBox(box);
+}
+
+void TApplication::HoldReport(std::string text) {
+  // Counting a text already held allocates nothing, however often it comes.
+  const auto held = std::find_if(HeldReports_.begin(), HeldReports_.end(),
+                                 [&text](const TReportCount& report) { return report.Text == text; });
+  if (held != HeldReports_.end()) {
+    ++held->Count;
+  } else if (HeldReports_.size() < HeldReportTexts) {
+    HeldReports_.push_back(TReportCount{std::move(text), 1});
+  } else {
+    ++OtherHeldReports_;
+  }
+}
+
+void TApplication::StartReportPause() {
+  if (ReportPause_) return;
+  ReportPause_ = Backend_.StartTimer(ReportPauseTimer(), ReportPauseMs);
+  // Without a timer there is no pause: held reports show at once.
+  if (!ReportPause_) ShowHeldReports();
+}
+
+void TApplication::ShowHeldReports() {
+  if (ReportPause_) {
+    Backend_.StopTimer(ReportPauseTimer());
+    ReportPause_ = false;
+  }
+  // A box that came up meanwhile shows them once it is dismissed.
+  if (ModalDepth_ > 0 || (HeldReports_.empty() && OtherHeldReports_ == 0)) return;
+  std::string text = HeldReportsText(HeldReports_, OtherHeldReports_);
+  HeldReports_.clear();
+  OtherHeldReports_ = 0;
+  ShowReportBox(std::move(text));
+}
+
+void TApplication::WriteOutHeldReports() {
+  if (ReportPause_) {
+    Backend_.StopTimer(ReportPauseTimer());
+    ReportPause_ = false;
+  }
+  if (HeldReports_.empty() && OtherHeldReports_ == 0) return;
+  // The program ends before they could be shown: one line on stderr, as a
+  // box that cannot be shown gives it.
+  const std::string text = HeldReportsText(HeldReports_, OtherHeldReports_, " ");
+  std::fprintf(stderr, "%s: %s\n", Title.c_str(), text.c_str());
+  HeldReports_.clear();
+  OtherHeldReports_ = 0;
 }
 
 void TApplication::HandleException() { ReportCurrent(std::current_exception()); }
@@ -63,7 +131,7 @@ void TApplication::ReportCurrent(std::exception_ptr error) {
   } catch (const std::exception& e) {
     ShowException(e.what());
   } catch (...) {
-    ShowException("不明なエラーが発生しました");
+    ShowException(UnknownErrorMessage);
   }
 }
 
@@ -132,9 +200,11 @@ bool TApplication::HandleEvent(TEvent& event) {
   }
   switch (event.Kind) {
     case TEventKind::Quit:
-      // SIGINT, SIGTERM or the session's end: the main form closes.
+      // A stop signal or the session's end: the main form closes. A signal
+      // ends the program whatever the form's close event says.
+      if (event.Signal != 0 && EndSignal_ == 0) EndSignal_ = event.Signal;
       if (MainForm_) Dispatch(MainForm_, [this] { MainForm_->Close(); });
-      else Terminate();
+      if (!MainForm_ || event.Signal != 0) Terminate();
       break;
     case TEventKind::Exposure:
       if (TForm* form = FormOfWindow(event.Window)) Dispatch(form, [form] { form->HandlePaint(); });
@@ -146,7 +216,9 @@ bool TApplication::HandleEvent(TEvent& event) {
       HandleKeyDown(FormOfWindow(event.Window), event);
       break;
     case TEventKind::Timer:
-      if (TTimer* timer = RunningTimer(event.Timer); timer && timer->OnTimer) {
+      if (event.Timer == ReportPauseTimer()) {
+        ShowHeldReports();
+      } else if (TTimer* timer = RunningTimer(event.Timer); timer && timer->OnTimer) {
         Dispatch(&timer->Owner(), [timer] { timer->OnTimer(timer); });
       }
       break;

@@ -7,6 +7,15 @@
 // first, then at most one due timer event, so timer events never pile up.
 // Every handler runs inside a guard at its dispatch point: an error it raises
 // goes to the standard error report and the loop goes on.
+//
+// Error reports do not pile up. At most one box is up at a time: a report
+// that comes while any modal box is up, or in the pause of ReportPauseMs after
+// one is dismissed (which gives the windows the user's keys back, so a
+// failure that repeats on every frame never keeps the program from being
+// closed), is held. Held reports of the same text are counted together; when
+// the pause ends, one box shows them with how often each came, and another
+// pause follows it. Reports still held when the program ends go to standard
+// error, so none is lost unseen.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +34,12 @@ namespace selvane::platform {
 
 enum TMsgDlgBtn : unsigned { mbOK = 1u << 0 };
 using TMsgDlgButtons = unsigned;
+
+// After an error box is dismissed, further reports are held this long before
+// the next box shows them; meanwhile the windows take the user's keys.
+inline constexpr std::uint32_t ReportPauseMs = 2000;
+// Held reports keep this many different texts; the rest are only counted.
+inline constexpr std::size_t HeldReportTexts = 3;
 
 using TModalResult = int;
 inline constexpr TModalResult mrNone = 0;
@@ -60,9 +75,13 @@ class TApplication final : private TEventSink {
   // Asks the loop to end: it returns once the current event is done.
   void Terminate() { Terminated_ = true; }
   bool Terminated() const { return Terminated_; }
+  // The signal that ended the program (SIGINT, SIGTERM, ...), 0 when it ended
+  // otherwise; the program reports it in its exit status once it has ended.
+  int EndSignal() const { return EndSignal_; }
 
   // The standard error report: a modal box with the title as caption, the
-  // error's message as text (see ErrorReportText) and one OK button.
+  // error's message as text (see ErrorReportText) and one OK button; held
+  // while another box is up (see above).
   void ShowException(std::string_view message);
   // Reports the error being handled; call inside a catch block.
   void HandleException();
@@ -102,15 +121,29 @@ class TApplication final : private TEventSink {
   void AddForm(std::unique_ptr<TForm> form);
   void Flush(TForm* drawn);
   void ReportCurrent(std::exception_ptr error);
-  int ShowModalBox(const TMessageBoxRequest& box);
+  int ShowModalBox(TMessageBoxRequest& box);
+  void ShowReportBox(std::string text);
+  // Held reports: kept, shown after the pause, written out at the end.
+  void HoldReport(std::string text);
+  void StartReportPause();
+  void ShowHeldReports();
+  void WriteOutHeldReports();
+  TTimerId ReportPauseTimer() const { return reinterpret_cast<TTimerId>(&HeldReports_); }
   TForm* FormOfWindow(TWindowHandle window) const;
   TTimer* RunningTimer(TTimerId id) const;
 
   TBackend& Backend_;
   bool Initialized_ = false;
   bool Terminated_ = false;
+  int EndSignal_ = 0;
   // How many modal boxes are up, one inside another.
   int ModalDepth_ = 0;
+  // Reports held while a box was up, each text once with how often it came,
+  // in the order they first came; at most HeldReportTexts texts, the rest
+  // only counted.
+  std::vector<TReportCount> HeldReports_;
+  long long OtherHeldReports_ = 0;
+  bool ReportPause_ = false;
   // The forms CreateForm made, which the application owns.
   std::vector<std::unique_ptr<TForm>> Forms_;
   std::vector<TForm*> LiveForms_;

@@ -10,7 +10,8 @@
 //   ShowWindow             shown and hidden,
 //   DestroyWindow          destroyed
 //   FillRect / Flush       solid fills on a window; the touched area brought
-//                          to the screen, a lost surface reported
+//                          to the screen at the display's pace, a lost
+//                          surface reported
 //   SetEventSink           where events go: exposure, close request, key
 //   WaitEvents             with modifiers, quit, timer; one round of waiting
 //   StartTimer / StopTimer periodic timers, raised as timer events
@@ -63,7 +64,7 @@ enum class TEventKind : std::uint8_t {
   CloseRequest,
   // A key went down in the window: Key, Shift.
   KeyDown,
-  // The system asks the program to end (SIGINT, SIGTERM, the session).
+  // The system asks the program to end (a stop signal, the session): Signal.
   Quit,
   // A timer started with StartTimer is due: Timer.
   Timer,
@@ -79,6 +80,10 @@ struct TEvent {
   std::uint16_t Key = 0;
   TShiftState Shift{};
   TTimerId Timer = 0;  // Timer
+  // Quit: the signal that asks the program to end (SIGINT, SIGTERM,
+  // SIGHUP), which it reports in its exit status once it has ended cleanly;
+  // 0 when the end was asked for otherwise.
+  int Signal = 0;
 };
 
 // Where a backend hands its events: the toolkit.
@@ -101,6 +106,9 @@ struct TMessageBoxRequest {
   std::string Text;
   TMsgDlgType Type = mtError;
   std::vector<std::string> Buttons;  // labels, left to right
+  // The font the program's windows are described with, by name; a backend
+  // that draws the box itself looks it up (or the best stand-in for it).
+  std::string FontName;
 };
 
 class TBackend {
@@ -129,15 +137,19 @@ class TBackend {
   // the top bit set names a system colour, which the backend resolves.
   // Throws EOutOfResources when the window cannot be drawn on.
   virtual void FillRect(TWindowHandle window, const TRect& rect, TColor color) = 0;
-  // Brings what was filled since the last flush to the screen, as one
-  // rectangle bounding it. Returns false when the window's surface was lost
-  // and what was drawn is gone, so the picture must be drawn again.
+  // Brings what was filled since the last flush to the screen. A backend
+  // may hold it back so that the display gets at most one picture a refresh
+  // (a monitor shows no more), but never past the next refresh: WaitEvents
+  // hands it over when due, whether more frames come or not; after an
+  // exposure it goes at once. Returns false when the window's surface was
+  // lost and what was drawn is gone, so the picture must be drawn again.
   virtual bool Flush(TWindowHandle window) = 0;
 
-  // One round: waits until an event comes, the next timer is due or
-  // maxWaitMs have passed (no limit when negative), hands the pending events
-  // to the sink, then at most one timer event, so timer events never pile
-  // up: however late the round, a timer is due at most once.
+  // One round: waits until an event comes, the next timer is due, a picture
+  // held back by Flush is due or maxWaitMs have passed (no limit when
+  // negative), hands the pending events to the sink, then at most one timer
+  // event, so timer events never pile up: however late the round, a timer
+  // is due at most once. Held-back pictures that are due go last.
   virtual void WaitEvents(int maxWaitMs) = 0;
 
   // Starts a periodic timer, or restarts its period with a new interval.
@@ -146,13 +158,15 @@ class TBackend {
   virtual void StopTimer(TTimerId timer) = 0;
 
   // Shows a modal box, centred on the screen, and blocks until it is
-  // dismissed. Gives the index of the button pressed, or -1 when the box
-  // could not be shown (its text then goes to stderr) or was closed without
-  // a button. The box may be the system's own (whose modal loop goes on
-  // handing the other windows' events to the sink) or a window of the
-  // backend's drawn by itself, run by a nested loop that hands the other
-  // windows' events to the sink likewise; the toolkit handles their timer
-  // and paint events meanwhile and passes over their input.
+  // dismissed. Gives the index of the button pressed (Esc and the close box
+  // count as the last button, the box's cancel button), or -1 when the box
+  // could not be shown (caption and text then go to stderr in one line) or
+  // the sink asked for the end while it was up (the box then goes at once).
+  // The box may be the system's own (whose modal loop goes on handing the
+  // other windows' events to the sink) or a window of the backend's drawn by
+  // itself, run by a nested loop that hands the other windows' events to the
+  // sink likewise; the toolkit handles their timer and paint events
+  // meanwhile and passes over their input.
   virtual int ShowMessageBox(const TMessageBoxRequest& request) = 0;
 
   // Milliseconds since the system started, counting through suspend; the

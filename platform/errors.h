@@ -3,6 +3,7 @@
 // the application's standard error report.
 #pragma once
 
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -29,10 +30,29 @@ class EDisplayUnavailable : public EToolkitError {
 
 // The message of the timer error, shown to the user as it stands.
 inline constexpr std::string_view TimerUnavailableMessage = "タイマーを取得できません";
+// The message of an error that carries none of its own.
+inline constexpr std::string_view UnknownErrorMessage = "不明なエラーが発生しました";
+
+// The exit code of a program whose connection to the display was lost while
+// it ran: the window system cannot be talked to any more, so the program
+// ends at once, after one line on standard error.
+inline constexpr int DisplayLostExitCode = 3;
 
 // The text of the standard error report for an error's message: a full stop
 // is appended unless the message already ends in a character that sorts at
 // or before the full stop (an empty message stays empty).
 std::string ErrorReportText(std::string_view message);
+
+// An error report's text and how often it came.
+struct TReportCount {
+  std::string Text;
+  long long Count = 0;
+};
+
+// The text that shows reports held while another box was up: each text, and
+// for one that came more than once how often; then how many more came whose
+// texts were not kept. Lines are joined by lineBreak.
+std::string HeldReportsText(std::span<const TReportCount> reports, long long others,
+                            std::string_view lineBreak = "\n");
 
 }  // namespace selvane::platform

@@ -1,8 +1,10 @@
 // Show time and one frame, from a clock reading to the painted window.
 #include "animation.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <charconv>
 #include <cstring>
+#include <string_view>
 #include <new>
 
 #include "exact.h"
@@ -61,10 +63,29 @@ TFrameReport FrameTick(TAnimation& animation, TPaintCanvas& canvas, std::uint32_
 }
 
 TFrameLine FormatFrameLine(long long frame, const TFrameReport& report) {
+  // As printf's "%lld" and "%.17g" would write them, without the cost of
+  // parsing a format for every frame.
   TFrameLine line;
-  const int n = std::snprintf(line.Text, sizeof line.Text, "frame=%lld now=%d elapsed=%d phase=%.17g runs=%d\n",
-                              frame, report.Reading, report.Elapsed, report.Phase, report.Runs);
-  line.Length = n < 0 ? 0 : n;
+  char* at = line.Text;
+  char* const end = line.Text + sizeof line.Text;
+  auto text = [&](std::string_view part) {
+    const auto n = std::min(part.size(), static_cast<std::size_t>(end - at));
+    std::memcpy(at, part.data(), n);
+    at += n;
+  };
+  auto number = [&](auto value) { at = std::to_chars(at, end, value).ptr; };
+  text("frame=");
+  number(frame);
+  text(" now=");
+  number(report.Reading);
+  text(" elapsed=");
+  number(report.Elapsed);
+  text(" phase=");
+  at = std::to_chars(at, end, report.Phase, std::chars_format::general, 17).ptr;
+  text(" runs=");
+  number(report.Runs);
+  text("\n");
+  line.Length = static_cast<int>(at - line.Text);
   return line;
 }
 

@@ -70,7 +70,7 @@ TFrameReport FrameTick(TAnimation& animation, TPaintCanvas& canvas, std::uint32_
 // A frame's line as the renderer prints it, newline included:
 // "frame=<k> now=<reading> elapsed=<ms> phase=<%.17g> runs=<runs>\n".
 struct TFrameLine {
-  char Text[96];
+  char Text[128];  // the longest line, with every number at its widest, takes 110
   int Length;
 };
 TFrameLine FormatFrameLine(long long frame, const TFrameReport& report);

@@ -936,6 +936,15 @@ bool AtLevel(int level, F&& f) {
   }
 }
 
+// One level (level >= 0), or every level in turn until one decides.
+template <class F>
+bool AtLevels(int level, F&& f) {
+  if (level >= 0) return AtLevel(level, f);
+  for (int l = 0; l < ExtendedMathLevelCount; ++l)
+    if (AtLevel(l, f)) return true;
+  return false;
+}
+
 Real NaN() {
   TExtendedParts p;
   p.Kind = TExtendedParts::TKind::NaN;
@@ -954,12 +963,8 @@ TMathLevel CosSin(Real x, bool sine, int level) {
   if (p.Exponent <= -33) return {sine ? x : Real(1), true};
   TExtendedParts out;
   auto at = [&]<int N>() { return CosSinAt<N>(p, sine, out); };
-  bool decided = false;
-  if (level >= 0) {
-    decided = AtLevel(level, at);
-  } else {
-    for (int l = 0; l < ExtendedMathLevelCount && !decided; ++l) decided = AtLevel(l, at);
-  }
+  // The levels fill out first: a braced list is evaluated in order.
+  const bool decided = AtLevels(level, at);
   return {RealFromParts(out), decided};
 }
 
@@ -971,8 +976,7 @@ TExtendedParts PiMultiple(int quarters, bool negative) {
     const TFloat<N> v = quarters == 3 ? FAdd(FMulSmall(q, 2), q) : TFloat<N>{q.M, quarters == 4 ? 2 : quarters == 2 ? 1 : 0};
     return RoundTo64(v, 4, negative, out);
   };
-  for (int l = 0; l < ExtendedMathLevelCount; ++l)
-    if (AtLevel(l, make)) break;
+  AtLevels(-1, make);
   return out;
 }
 
@@ -997,12 +1001,8 @@ TMathLevel Atan2Of(Real yValue, Real xValue, int level) {
   }
   TExtendedParts out;
   auto at = [&]<int N>() { return Atan2At<N>(y, x, out); };
-  bool decided = false;
-  if (level >= 0) {
-    decided = AtLevel(level, at);
-  } else {
-    for (int l = 0; l < ExtendedMathLevelCount && !decided; ++l) decided = AtLevel(l, at);
-  }
+  // The levels fill out first: a braced list is evaluated in order.
+  const bool decided = AtLevels(level, at);
   return {RealFromParts(out), decided};
 }
 
@@ -1017,12 +1017,8 @@ TMathLevel AcosOf(Real xValue, int level) {
   }
   TExtendedParts out;
   auto at = [&]<int N>() { return AcosAt<N>(x, out); };
-  bool decided = false;
-  if (level >= 0) {
-    decided = AtLevel(level, at);
-  } else {
-    for (int l = 0; l < ExtendedMathLevelCount && !decided; ++l) decided = AtLevel(l, at);
-  }
+  // The levels fill out first: a braced list is evaluated in order.
+  const bool decided = AtLevels(level, at);
   return {RealFromParts(out), decided};
 }
 

@@ -21,10 +21,13 @@ selvane_ensure_packages() {
 }
 
 # What building Selvane needs; libx11-dev for the toolkit's handling of the X
-# server's errors, libstb-dev for the renderer's PNG encoder (one header),
-# netpbm cuts the icon out of a rendered frame, and dpkg-dev reads the
+# server's errors, libsdl2-ttf-dev and libfontconfig-dev for the text of its
+# message box, with fonts-ipafont-gothic, the Japanese font it is set in (run.sh
+# runs the program too), libstb-dev for the renderer's PNG encoder (one
+# header), netpbm cuts the icon out of a rendered frame, and dpkg-dev reads the
 # package's dependencies off the programs.
-SELVANE_BUILD_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libx11-dev libstb-dev libcli11-dev netpbm dpkg-dev)
+SELVANE_BUILD_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-ipafont-gothic
+  libx11-dev libstb-dev libcli11-dev netpbm dpkg-dev)
 # What its tests and benchmarks need on top: the test frameworks, and a
 # virtual X server with a window manager and the tools that drive the window;
 # the checkers of the launcher and the manual pages; MPFR, which the tests of

@@ -19,10 +19,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Doubles in SSE2 registers, as on x86-64: a double is rounded once, where
-# it is stored, never held wider by the x87. Real stays the x87's long double.
-set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")
-set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")
+# (Doubles go in SSE2 registers, as on x86-64: cmake/extended_format.cmake
+# asks for that on every 32-bit x86 target. Real stays the x87's long double.)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 

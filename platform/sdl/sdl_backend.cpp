@@ -1,7 +1,8 @@
 // The backend contract over SDL2: the video driver chosen for this machine,
-// hidden fixed-size windows drawn on through their surfaces, SDL's event
-// queue translated into the toolkit's events, timers from the toolkit's
-// scheduler on the millisecond clock, and SDL's message box.
+// hidden fixed-size windows drawn on through their surfaces (sdl_window.cpp),
+// SDL's event queue translated into the toolkit's events, timers from the
+// toolkit's scheduler on the monotonic clock, the stop signals, and the
+// toolkit's own message box run by a nested loop.
 #include "sdl_backend.h"
 
 #include <SDL.h>
@@ -10,6 +11,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,8 +20,10 @@
 #include "platform/keys.h"
 #include "platform/system_backend.h"
 #include "platform/timer_scheduler.h"
+#include "sdl_dialog.h"
 #include "sdl_keys.h"
-#include "sdl_message_box.h"
+#include "sdl_window.h"
+#include "stop_signals.h"
 #include "x11_quirks.h"
 
 namespace selvane::platform {
@@ -30,6 +35,35 @@ namespace {
 // Events handed out in one round before the due timer gets its turn, so a
 // flood of input cannot hold the frames back for long.
 constexpr int EventsPerRound = 256;
+
+// The longest SDL goes unpumped while nothing comes from the display: its
+// own timed chores (the screen saver held off, focus changes settled) wait no
+// longer.
+constexpr int PumpIntervalMs = 8;
+
+// A stop signal does not end SDL's wait for events, so a round waits at most
+// this long before it looks for one.
+constexpr int StopSignalCheckMs = 50;
+
+// The window an input or window event of SDL's is for; 0 for other events.
+Uint32 WindowOfEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_WINDOWEVENT:
+      return event.window.windowID;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      return event.key.windowID;
+    case SDL_MOUSEMOTION:
+      return event.motion.windowID;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      return event.button.windowID;
+    case SDL_MOUSEWHEEL:
+      return event.wheel.windowID;
+    default:
+      return 0;
+  }
+}
 
 TShiftState ShiftOf(Uint16 mod) {
   return TShiftState{(mod & KMOD_SHIFT) != 0, (mod & KMOD_ALT) != 0, (mod & KMOD_CTRL) != 0};
@@ -81,41 +115,16 @@ bool Requested(const std::string& driver) {
   return false;
 }
 
-// A colour with the top bit set names a desktop colour; the only one the
-// toolkit knows is window text, which is black.
-Uint32 MapColor(const SDL_PixelFormat* format, TColor color) {
-  if (static_cast<std::uint32_t>(color) & 0x80000000u) color = clBlack;
-  return SDL_MapRGB(format, static_cast<Uint8>(RedOf(color)), static_cast<Uint8>(GreenOf(color)),
-                    static_cast<Uint8>(BlueOf(color)));
-}
-
-[[noreturn]] void ThrowCannotDraw() {
-  throw EOutOfResources(std::string("ウィンドウに描画できません (") + SDL_GetError() + ")");
-}
-
-// One window and its surface. Fills go straight to the surface; the rows
-// they touched are brought to the screen with one rectangle per flush, since
-// every rectangle costs a round trip to the display.
+// One window: where it stands on the screen here, its pixels and their way
+// to the display in sdl_window.cpp.
 struct TWindow {
   SDL_Window* Window = nullptr;
   TWindowHandle Handle = 0;
-  // Asked for again at the first fill after each flush, so a surface that
-  // SDL replaced (after a resize) is never drawn on.
-  SDL_Surface* Surface = nullptr;
-  bool Dirty = false;
-  int DirtyLeft = 0, DirtyTop = 0, DirtyRight = 0, DirtyBottom = 0;
+  std::unique_ptr<TSdlWindow> Pixels;
   // Centred by its frame once the frame's size is known: before it is first
   // shown where the window manager tells it, else at its first event.
   bool CentrePending = false;
   bool EverShown = false;
-
-  SDL_Surface* AcquireSurface() {
-    if (!Surface) {
-      Surface = SDL_GetWindowSurface(Window);
-      if (!Surface) ThrowCannotDraw();
-    }
-    return Surface;
-  }
 };
 
 class TSdlBackend final : public TBackend {
@@ -127,24 +136,38 @@ class TSdlBackend final : public TBackend {
   void Open() override {
     if (Opened_) return;
     const bool chosen = ChooseVideoDrivers();
+    // The stop signals are the backend's own (see stop_signals.h); the quit
+    // SDL sends when its last window closes is not wanted either: a message
+    // box may be the only window on the screen, and closing a window is the
+    // toolkit's business.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // Video only: the joystick and sensor subsystems would turn the blocking
     // wait for events into polling.
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
       const char* display = std::getenv("DISPLAY");
-      if (chosen && (!display || !*display) && !WaylandReachable()) throw EDisplayUnavailable("DISPLAY is not set");
-      throw EDisplayUnavailable(SDL_GetError());
+      const bool named = display && *display;
+      if (chosen && !named && !WaylandReachable()) {
+        throw EDisplayUnavailable("no display to open the window on (DISPLAY is not set)");
+      }
+      // The display the user named is not there, or would not let us in.
+      if (chosen && named) throw EDisplayUnavailable(std::string("cannot open the display ") + display);
+      throw EDisplayUnavailable(std::string("no display to open the window on (") + SDL_GetError() + ")");
     }
     // Without a display SDL falls back to drivers that show nothing; one of
     // those is a window only when it was asked for by name (as tests do).
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     if (ShowsNothing(driver) && !Requested(driver)) {
       SDL_Quit();
-      throw EDisplayUnavailable("SDL found no video driver that shows windows, only \"" + driver + "\"");
+      throw EDisplayUnavailable("no display to open the window on (SDL found no video driver that shows windows, only \"" +
+                                driver + "\")");
     }
     if (driver == "x11") {
       // A request the X server refuses, as it does for one about a window
       // manager's frame that has just gone, must not end the animation.
       PassOverRefusedXRequests();
+      // A display that goes away ends the program with a line of its own.
+      EndOnLostDisplay();
       // On X11, SDL wakes its own wait for events by sending an event to the
       // window over a second connection to the display. One still on its way
       // when the window is destroyed comes back as an error, which Xlib's
@@ -153,13 +176,17 @@ class TSdlBackend final : public TBackend {
       // connection are left for the process's exit to close: there is
       // nothing on the display that the end of the connection does not undo.
       LeaveToExit_ = true;
+      Fullscreen_ = std::make_unique<TFullscreenFollower>();
     }
+    Signals_.Catch();
     Opened_ = true;
   }
 
   void Close() override {
     if (Closed_) return;
     Closed_ = true;
+    Signals_.Release();
+    Fullscreen_.reset();
     if (!LeaveToExit_) {
       for (TWindow& window : Windows_) SDL_DestroyWindow(window.Window);
       if (Opened_) SDL_Quit();
@@ -185,14 +212,20 @@ class TSdlBackend final : public TBackend {
     const int y = params.Centred ? int(SDL_WINDOWPOS_CENTERED) : params.Top;
     const std::string caption(params.Caption);
     SDL_Window* window = SDL_CreateWindow(caption.c_str(), x, y, params.ClientWidth, params.ClientHeight, flags);
-    if (!window) throw EDisplayUnavailable(SDL_GetError());
+    if (!window) throw EDisplayUnavailable(std::string("cannot open the window (") + SDL_GetError() + ")");
     TWindow entry;
     entry.Window = window;
     entry.Handle = SDL_GetWindowID(window);
     entry.CentrePending = params.Centred;
-    Windows_.push_back(entry);
+    try {
+      entry.Pixels = std::make_unique<TSdlWindow>(window, params.ClientWidth, params.ClientHeight);
+    } catch (...) {
+      SDL_DestroyWindow(window);
+      throw;
+    }
+    Windows_.push_back(std::move(entry));
     Last_ = nullptr;
-    return entry.Handle;
+    return Windows_.back().Handle;
   }
 
   void DestroyWindow(TWindowHandle handle) override {
@@ -225,63 +258,41 @@ class TSdlBackend final : public TBackend {
   void FillRect(TWindowHandle handle, const TRect& rect, TColor color) override {
     TWindow* window = Find(handle);
     if (!window) throw EOutOfResources("ウィンドウがありません");
-    SDL_Surface* surface = window->AcquireSurface();
-    const int left = std::max(rect.Left, 0);
-    const int top = std::max(rect.Top, 0);
-    const int right = std::min(rect.Right, surface->w);
-    const int bottom = std::min(rect.Bottom, surface->h);
-    if (left >= right || top >= bottom) return;
-    SDL_Rect area{left, top, right - left, bottom - top};
-    if (SDL_FillRect(surface, &area, MapColor(surface->format, color)) != 0) ThrowCannotDraw();
-    if (!window->Dirty) {
-      window->Dirty = true;
-      window->DirtyLeft = left, window->DirtyTop = top, window->DirtyRight = right, window->DirtyBottom = bottom;
-    } else {
-      window->DirtyLeft = std::min(window->DirtyLeft, left);
-      window->DirtyTop = std::min(window->DirtyTop, top);
-      window->DirtyRight = std::max(window->DirtyRight, right);
-      window->DirtyBottom = std::max(window->DirtyBottom, bottom);
-    }
+    window->Pixels->Fill(rect, color);
   }
 
+  // Held back until the display's next refresh unless it is due; WaitEvents
+  // comes round to what is held back.
   bool Flush(TWindowHandle handle) override {
     TWindow* window = Find(handle);
-    if (!window) return true;
-    window->Surface = nullptr;
-    if (!window->Dirty) return true;
-    window->Dirty = false;
-    SDL_Rect area{window->DirtyLeft, window->DirtyTop, window->DirtyRight - window->DirtyLeft,
-                  window->DirtyBottom - window->DirtyTop};
-    return SDL_UpdateWindowSurfaceRects(window->Window, &area, 1) == 0;
+    return window ? window->Pixels->Flush(MonotonicNanoseconds()) : true;
   }
 
-  void WaitEvents(int maxWaitMs) override {
-    int wait = Timers_.MillisecondsToNext(Milliseconds());
-    if (wait < 0 || (maxWaitMs >= 0 && maxWaitMs < wait)) wait = maxWaitMs;
-    SDL_Event event;
-    bool more = true;
-    if (SDL_WaitEventTimeout(&event, wait)) {
-      more = Deliver(event);
-      // The rest of what is pending now; SDL_PollEvent stops at the end of
-      // the current batch even when handlers add more.
-      for (int handed = 1; more && handed < EventsPerRound && SDL_PollEvent(&event); ++handed) more = Deliver(event);
-    }
-    if (!more) return;
-    if (const TTimerId due = Timers_.TakeDue(Milliseconds())) {
-      TEvent tick;
-      tick.Kind = TEventKind::Timer;
-      tick.Timer = due;
-      Hand(tick);
-    }
-  }
+  void WaitEvents(int maxWaitMs) override { Round(maxWaitMs); }
 
   bool StartTimer(TTimerId timer, std::uint32_t intervalMs) override {
-    return Timers_.Start(timer, intervalMs, Milliseconds());
+    return Timers_.Start(timer, intervalMs, TimerMilliseconds(MonotonicNanoseconds()));
   }
 
   void StopTimer(TTimerId timer) override { Timers_.Stop(timer); }
 
-  int ShowMessageBox(const TMessageBoxRequest& request) override { return ShowSdlMessageBox(request); }
+  // The box is a window of the backend's own. Until it is dismissed a nested
+  // loop runs the rounds of the program's loop: the box gets the events of
+  // its window, the sink those of the program's windows (it handles their
+  // timers and paints and passes over their input) and the due timers. When
+  // the sink wants no more (a stop signal came), the box goes at once.
+  int ShowMessageBox(const TMessageBoxRequest& request) override {
+    TSdlDialog dialog(request, OwnerOfBox());
+    if (!dialog.Shown()) {
+      WriteBoxToStderr(request);
+      return -1;
+    }
+    Dialogs_.push_back(&dialog);
+    bool more = true;
+    while (more && !dialog.Done()) more = Round(-1);
+    Dialogs_.pop_back();
+    return dialog.Done() ? dialog.Result() : -1;
+  }
 
   std::uint32_t Milliseconds() override {
     // Since the system started, counting the time it was suspended, as the
@@ -303,6 +314,126 @@ class TSdlBackend final : public TBackend {
   std::uint32_t RequestTimerResolution(std::uint32_t ms) override { return ms >= 1 ? 0u : 1u; }
 
  private:
+  // One round of the loop: waits until an event comes, the next timer is
+  // due or a picture held back is due (at most maxWaitMs when not negative),
+  // hands out the pending events, a stop signal that came, then at most one
+  // due timer, and hands over the pictures that are due. False once the sink
+  // wants no more.
+  bool Round(int maxWaitMs) {
+    TNanoseconds now = MonotonicNanoseconds();
+    int wait = Timers_.MillisecondsToNext(TimerMilliseconds(now));
+    // A picture held back goes to the display when it is due, even when no
+    // frame comes after it.
+    if (const int handOver = MillisecondsToHandOver(now); handOver >= 0 && (wait < 0 || handOver < wait)) {
+      wait = handOver;
+    }
+    if (wait < 0 || (maxWaitMs >= 0 && maxWaitMs < wait)) wait = maxWaitMs;
+    if (wait < 0 || wait > StopSignalCheckMs) wait = StopSignalCheckMs;
+    SDL_Event event;
+    bool more = true;
+    if (NextEvent(event, wait, now)) {
+      more = Deliver(event);
+      // The rest of what is pending now; SDL_PollEvent stops at the end of
+      // the current batch even when handlers add more.
+      for (int handed = 1; more && handed < EventsPerRound && SDL_PollEvent(&event); ++handed) more = Deliver(event);
+      now = MonotonicNanoseconds();
+    }
+    if (!more) return false;
+    if (const int sig = TStopSignals::Take()) {
+      TEvent quit;
+      quit.Kind = TEventKind::Quit;
+      quit.Signal = sig;
+      if (!Hand(quit)) return false;
+    }
+    bool ticked = false;
+    if (const TTimerId due = Timers_.TakeDue(TimerMilliseconds(now))) {
+      TEvent tick;
+      tick.Kind = TEventKind::Timer;
+      tick.Timer = due;
+      if (!Hand(tick)) return false;
+      ticked = true;
+    }
+    // Usually the frame's own flush has handed over whatever was due.
+    for (TWindow& window : Windows_) {
+      if (!window.Pixels->HandOverPending()) continue;
+      if (ticked) now = MonotonicNanoseconds(), ticked = false;
+      window.Pixels->HandOverIfDue(now);
+    }
+    return true;
+  }
+
+  // The program's window on the screen that a box belongs to, if any.
+  SDL_Window* OwnerOfBox() const {
+    for (const TWindow& window : Windows_) {
+      if (SDL_GetWindowFlags(window.Window) & SDL_WINDOW_SHOWN) return window.Window;
+    }
+    return nullptr;
+  }
+
+  // While boxes are up, the events of their windows go to them; a program's
+  // window that the user turns to brings the top box forward. True when the
+  // event was the boxes' business.
+  bool DeliverToBoxes(const SDL_Event& event) {
+    if (Dialogs_.empty()) return false;
+    const Uint32 window = WindowOfEvent(event);
+    for (TSdlDialog* dialog : Dialogs_) {
+      if (window != 0 && dialog->WindowId() == window) {
+        dialog->HandleEvent(event, dialog == Dialogs_.back());
+        return true;
+      }
+    }
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Dialogs_.back()->Raise();
+    return false;
+  }
+
+  // Timers count on the monotonic clock: their periods are the program's
+  // own, and a clock that jumped would bunch or hold back their events.
+  static std::uint32_t TimerMilliseconds(TNanoseconds now) { return static_cast<std::uint32_t>(now / 1000000); }
+
+  // Milliseconds until the first picture held back is due, rounded up so the
+  // wait never ends before it; -1 when none is held back.
+  int MillisecondsToHandOver(TNanoseconds now) const {
+    int wait = -1;
+    for (const TWindow& window : Windows_) {
+      if (!window.Pixels->HandOverPending()) continue;
+      const TNanoseconds left = std::max<TNanoseconds>(window.Pixels->HandOverDue() - now, 0);
+      const int ms = static_cast<int>(std::min<TNanoseconds>((left + 999999) / 1000000, 1000));
+      if (wait < 0 || ms < wait) wait = ms;
+    }
+    return wait;
+  }
+
+  // The next of SDL's events, waiting up to wait ms for one (no limit when
+  // negative). On X the wait is on the display connection itself, and SDL's
+  // pump (which reads the connection) runs when the connection woke the
+  // wait, a signal cut it short, or some milliseconds have passed, instead of
+  // several times every wake-up; elsewhere SDL waits itself. (SDL's wait would also wake for
+  // events pushed from other threads; the program has none.)
+  // now: the clock when the wait began; when it ended, on return.
+  bool NextEvent(SDL_Event& event, int wait, TNanoseconds& now) {
+    if (!XWait_ && !Windows_.empty()) XWait_ = TX11Wait::For(Windows_.front().Window);
+    if (!XWait_) {
+      const bool got = SDL_WaitEventTimeout(&event, wait) != 0;
+      now = MonotonicNanoseconds();
+      return got;
+    }
+    if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return true;
+    // A long wait starts from what is there now, as SDL's does.
+    if (wait < 0 || wait > PumpIntervalMs) {
+      Pump(now);
+      if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return true;
+    }
+    const bool woken = XWait_->Wait(wait);
+    now = MonotonicNanoseconds();
+    if (woken || now - LastPump_ >= PumpIntervalMs * TNanoseconds{1000000}) Pump(now);
+    return SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+  }
+
+  void Pump(TNanoseconds now) {
+    SDL_PumpEvents();
+    LastPump_ = now;
+  }
+
   TWindow* Find(TWindowHandle handle) {
     // Every fill asks: the window of the last one is the likely answer.
     if (Last_ && Last_->Handle == handle) return Last_;
@@ -340,9 +471,10 @@ class TSdlBackend final : public TBackend {
 
   // One of SDL's events as the toolkit's; false once the sink wants no more.
   bool Deliver(const SDL_Event& event) {
+    if (DeliverToBoxes(event)) return true;
     switch (event.type) {
       case SDL_QUIT: {
-        // The last window closed, or SIGINT / SIGTERM.
+        // The session ends (the stop signals are the backend's own).
         TEvent quit;
         quit.Kind = TEventKind::Quit;
         return Hand(quit);
@@ -350,6 +482,7 @@ class TSdlBackend final : public TBackend {
       case SDL_WINDOWEVENT: {
         TWindow* window = Find(event.window.windowID);
         if (!window) return true;
+        window->Pixels->Notice(event.window.event);
         if (window->CentrePending && window->EverShown) CentreByKnownFrame(*window);
         TEvent out;
         out.Window = window->Handle;
@@ -397,7 +530,14 @@ class TSdlBackend final : public TBackend {
   bool LeaveToExit_ = false;
   std::vector<TWindow> Windows_;
   TWindow* Last_ = nullptr;
+  std::unique_ptr<TFullscreenFollower> Fullscreen_;
+  // How WaitEvents waits on an X display, once a window shows which.
+  std::optional<TX11Wait> XWait_;
+  TNanoseconds LastPump_ = 0;
   TTimerScheduler Timers_;
+  TStopSignals Signals_;
+  // The boxes up, one inside another; the last is on top.
+  std::vector<TSdlDialog*> Dialogs_;
 };
 
 }  // namespace

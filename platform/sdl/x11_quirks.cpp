@@ -13,23 +13,57 @@
 // succeeded, so they are passed over. A lost connection to the display is
 // another handler's business and still ends the program.
 //
+// A lost connection. When the X server goes away, Xlib calls its I/O error
+// handler, which must not return: Xlib's own prints its complaint and ends
+// the process with exit code 1, which a script cannot tell from a display that
+// could not be opened. Ours says in one line of the program's own what
+// happened and ends it with the exit code kept for that case. Nothing can be
+// cleaned up on the display any more, and the process leaves nothing else.
+//
 // Frame extents. A window centred on the screen is centred as the user sees
 // it, frame and title bar included. A window manager that follows the
 // desktop conventions tells the widths of the frame it will add when asked
 // before the window is mapped (_NET_REQUEST_FRAME_EXTENTS), by setting
 // _NET_FRAME_EXTENTS on the window.
+//
+// Fullscreen. A window manager may show a window of fixed size fullscreen
+// (_NET_WM_STATE_FULLSCREEN in the window's _NET_WM_STATE), yet most keep it
+// at the size its WM_NORMAL_HINTS fix. SDL tells nothing of the state that
+// the window manager sets, so the X events themselves are watched for its
+// changes (SDL hands them out as SDL_SYSWMEVENT once asked to).
 #include "x11_quirks.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <errno.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/errors.h"
+
+// Xlib's own view of a connection, for whether requests wait in its buffer;
+// after the C++ headers, whose min and max it would take for macros.
+#include <X11/Xlibint.h>
+#undef min
+#undef max
 
 namespace selvane::platform::sdl {
 
 namespace {
 
 int PassOver(Display*, XErrorEvent*) { return 0; }
+
+int EndForLostDisplay(Display* display) {
+  std::fprintf(stderr, "%s: lost the connection to the display %s\n", program_invocation_short_name,
+               display ? DisplayString(display) : "");
+  _exit(DisplayLostExitCode);
+}
 
 // How long a window manager may take to answer; openbox takes about 2 ms.
 constexpr int FrameAnswerMs = 200;
@@ -78,9 +112,99 @@ bool WindowManagerAnswersFrameRequests(Display* display, Atom request) {
   return found;
 }
 
+// Whether the window's _NET_WM_STATE holds the atom.
+bool HasState(Display* display, Window window, Atom property, Atom state) {
+  Atom actualType = None;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, window, property, 0, 64, False, XA_ATOM, &actualType, &format, &items, &after,
+                         &data) != Success) {
+    return false;
+  }
+  bool found = false;
+  if (data && format == 32) {
+    const long* atoms = reinterpret_cast<const long*>(data);
+    for (unsigned long i = 0; i < items && !found; ++i) found = static_cast<Atom>(atoms[i]) == state;
+  }
+  if (data) XFree(data);
+  return found;
+}
+
 }  // namespace
 
 void PassOverRefusedXRequests() { XSetErrorHandler(PassOver); }
+
+void EndOnLostDisplay() { XSetIOErrorHandler(EndForLostDisplay); }
+
+std::optional<TX11Wait> TX11Wait::For(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return std::nullopt;
+  return TX11Wait(info.info.x11.display, ConnectionNumber(info.info.x11.display));
+}
+
+bool TX11Wait::Wait(int timeoutMs) const {
+  Display* display = static_cast<Display*>(Display_);
+  // XFlush reads the connection as well, system calls that mostly find
+  // nothing: only when requests wait in Xlib's buffer.
+  if (display->bufptr != display->buffer) XFlush(display);
+  if (XEventsQueued(display, QueuedAlready) > 0) return true;
+  pollfd connection{Connection_, POLLIN, 0};
+  // Interrupted by a signal, it returns early: SDL's pump turns SIGINT and
+  // SIGTERM into its quit event.
+  return poll(&connection, 1, timeoutMs) != 0;
+}
+
+TFullscreenFollower::TFullscreenFollower() {
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  SDL_AddEventWatch(&TFullscreenFollower::Watch, this);
+}
+
+TFullscreenFollower::~TFullscreenFollower() {
+  SDL_DelEventWatch(&TFullscreenFollower::Watch, this);
+  SDL_EventState(SDL_SYSWMEVENT, SDL_IGNORE);
+}
+
+int TFullscreenFollower::Watch(void* self, SDL_Event* event) {
+  if (event->type != SDL_SYSWMEVENT || !event->syswm.msg || event->syswm.msg->subsystem != SDL_SYSWM_X11) return 1;
+  const XEvent& x = event->syswm.msg->msg.x11.event;
+  if (x.type != PropertyNotify) return 1;
+  auto* follower = static_cast<TFullscreenFollower*>(self);
+  if (follower->StateAtom_ == 0) {
+    follower->StateAtom_ = XInternAtom(x.xproperty.display, "_NET_WM_STATE", False);
+    follower->FullscreenAtom_ = XInternAtom(x.xproperty.display, "_NET_WM_STATE_FULLSCREEN", False);
+  }
+  if (x.xproperty.atom == follower->StateAtom_) follower->Follow(x.xproperty.display, x.xproperty.window);
+  return 1;
+}
+
+void TFullscreenFollower::Follow(void* connection, unsigned long window) {
+  Display* display = static_cast<Display*>(connection);
+  const bool fullscreen = HasState(display, window, StateAtom_, FullscreenAtom_);
+  XSizeHints hints{};
+  long supplied = 0;
+  if (!XGetWMNormalHints(display, window, &hints, &supplied)) return;
+  const auto freed =
+      std::find_if(Freed_.begin(), Freed_.end(), [window](const TFreed& f) { return f.Window == window; });
+  constexpr long Fixing = PMinSize | PMaxSize;
+  if (fullscreen && freed == Freed_.end()) {
+    const bool fixed = (hints.flags & Fixing) == Fixing && hints.min_width == hints.max_width &&
+                       hints.min_height == hints.max_height;
+    if (!fixed) return;
+    Freed_.push_back({window, hints.min_width, hints.min_height});
+    hints.flags &= ~Fixing;
+  } else if (!fullscreen && freed != Freed_.end()) {
+    hints.flags |= Fixing;
+    hints.min_width = hints.max_width = freed->Width;
+    hints.min_height = hints.max_height = freed->Height;
+    Freed_.erase(freed);
+  } else {
+    return;
+  }
+  XSetWMNormalHints(display, window, &hints);
+  XFlush(display);
+}
 
 std::optional<TFrameExtents> AskFrameExtents(SDL_Window* window) {
   SDL_SysWMinfo info;

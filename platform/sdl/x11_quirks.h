@@ -3,9 +3,12 @@
 // SDL alone serves.
 #pragma once
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 struct SDL_Window;
+union SDL_Event;
 
 namespace selvane::platform::sdl {
 
@@ -17,12 +20,66 @@ struct TFrameExtents {
   int Bottom = 0;
 };
 
+// While a window manager shows one of our fixed-size windows fullscreen,
+// the window's size is left free, so that the window manager can make it
+// cover the screen (most keep a window at the size it fixes, in the top left
+// corner of an otherwise empty screen); back from fullscreen, the size is
+// fixed again. Follows every window of the display connection from the
+// moment it is made until it is destroyed.
+class TFullscreenFollower {
+ public:
+  TFullscreenFollower();
+  ~TFullscreenFollower();
+  TFullscreenFollower(const TFullscreenFollower&) = delete;
+  TFullscreenFollower& operator=(const TFullscreenFollower&) = delete;
+
+ private:
+  static int Watch(void* self, SDL_Event* event);
+  void Follow(void* display, unsigned long window);
+
+  // The windows whose size is left free now, with the size they fix.
+  struct TFreed {
+    unsigned long Window;
+    int Width;
+    int Height;
+  };
+  std::vector<TFreed> Freed_;
+  unsigned long StateAtom_ = 0;
+  unsigned long FullscreenAtom_ = 0;
+};
+
+// Waiting for the display's events on an X display connection itself. SDL's
+// own wait reads the connection four times a wake-up (each a system call,
+// most of them finding nothing) around the one poll that sleeps; at a wake-up
+// a millisecond, that is much of what the animation costs.
+class TX11Wait {
+ public:
+  // For the display connection of the window; nothing when it is not on X.
+  static std::optional<TX11Wait> For(SDL_Window* window);
+  // Sleeps until the connection has something to read, a signal comes or
+  // the time is up (no limit when negative); at once when Xlib already holds
+  // events that SDL has not taken. What Xlib has yet to send goes first.
+  // False when the time ran out with nothing come.
+  bool Wait(int timeoutMs) const;
+
+ private:
+  TX11Wait(void* display, int connection) : Display_(display), Connection_(connection) {}
+  void* Display_;
+  int Connection_;
+};
+
 #if SELVANE_X11_QUIRKS
 
 // From now on, a request of the display connection that the X server refuses
 // is passed over instead of ending the process. Only for SDL's X11 driver,
 // once it has opened the display.
 void PassOverRefusedXRequests();
+
+// From now on, a lost connection to the display (the X server ended, or
+// dropped the program) ends the process with DisplayLostExitCode after one
+// line of the program's own on stderr, instead of Xlib's. Only for SDL's X11
+// driver, once it has opened the display.
+void EndOnLostDisplay();
 
 // The frame the window manager will put around the window, asked for before
 // the window is first mapped; nothing when the window is not on X, no window
@@ -32,6 +89,11 @@ std::optional<TFrameExtents> AskFrameExtents(SDL_Window* window);
 #else
 
 inline void PassOverRefusedXRequests() {}
+inline std::optional<TX11Wait> TX11Wait::For(SDL_Window*) { return std::nullopt; }
+inline bool TX11Wait::Wait(int) const { return true; }
+inline TFullscreenFollower::TFullscreenFollower() {}
+inline TFullscreenFollower::~TFullscreenFollower() {}
+inline void EndOnLostDisplay() {}
 inline std::optional<TFrameExtents> AskFrameExtents(SDL_Window*) { return std::nullopt; }
 
 #endif

@@ -1,8 +1,9 @@
 // The whole program on the SDL backend with SDL's dummy video driver, its
 // clock, timer-resolution request and boxes replaced: its start-up failure, a
-// run ended by Esc, and no display at all.
+// run ended by Esc or by a stop signal, and no display at all.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -54,7 +55,9 @@ TEST(EntryTest, ARefusedResolutionEndsWithExitCodeZeroAndNoFrame) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   TEntryFakes fakes;
   fakes.PeriodResult = 1;
-  EXPECT_EQ(RunSelvane(fakes.System), 0);
+  const TRunResult result = RunSelvane(fakes.System);
+  EXPECT_EQ(result.ExitCode, 0);
+  EXPECT_EQ(result.Signal, 0);
   ASSERT_EQ(fakes.Boxes.size(), 1u);
   EXPECT_EQ(fakes.Boxes[0].Caption, "エラー");
   EXPECT_EQ(fakes.Boxes[0].Text, "timeBeginPeriodでエラー発生");
@@ -83,7 +86,9 @@ TEST(EntryTest, TheWindowShowsTheGalaxyAndEscEndsWithExitCodeZero) {
     esc.key.keysym.sym = SDLK_ESCAPE;
     SDL_PushEvent(&esc);
   };
-  EXPECT_EQ(RunSelvane(fakes.System), 0);
+  const TRunResult result = RunSelvane(fakes.System);
+  EXPECT_EQ(result.ExitCode, 0);
+  EXPECT_EQ(result.Signal, 0);
   EXPECT_TRUE(fakes.Boxes.empty());
   EXPECT_EQ(fakes.ClockReads, 4);
   EXPECT_EQ(width, 400);
@@ -96,13 +101,58 @@ TEST(EntryTest, WithoutADisplayItSaysSoInOneLineAndExitsWithOne) {
   setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
   TEntryFakes fakes;
   ::testing::internal::CaptureStderr();
-  const int code = RunSelvane(fakes.System);
+  const int code = RunSelvane(fakes.System).ExitCode;
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(code, 1);
   EXPECT_EQ(err.rfind("selvane: no display to open the window on (", 0), 0u) << err;
   EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
   EXPECT_TRUE(fakes.Boxes.empty());
 }
+
+// A stop signal ends the program cleanly, through the window's close, and
+// the run tells which signal it was, for the process to end by it; also while
+// the start-up box is up, which is then the real box of the backend.
+struct TSignalCase {
+  const char* Name;
+  int Signal;
+  bool WhileStartUpBoxIsUp;
+};
+
+void PrintTo(const TSignalCase& c, std::ostream* out) { *out << c.Name; }
+
+class EntrySignalTest : public ::testing::TestWithParam<TSignalCase> {};
+
+TEST_P(EntrySignalTest, EndsCleanlyAndNamesTheSignal) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  TEntryFakes fakes;
+  const TSignalCase& c = GetParam();
+  if (c.WhileStartUpBoxIsUp) {
+    // The signal comes before the box, whose loop finds it at once.
+    fakes.System.RequestResolution = [&c](std::uint32_t) {
+      raise(c.Signal);
+      return 1u;
+    };
+    fakes.System.MessageBox = nullptr;
+  } else {
+    fakes.OnClockRead = [&c](int reads) {
+      if (reads == 3) raise(c.Signal);
+    };
+  }
+  const TRunResult result = RunSelvane(fakes.System);
+  EXPECT_EQ(result.ExitCode, 0);
+  EXPECT_EQ(result.Signal, c.Signal);
+  if (!c.WhileStartUpBoxIsUp) {
+    EXPECT_GE(fakes.ClockReads, 3);
+    // No tick after the one that saw the signal come.
+    EXPECT_LE(fakes.ClockReads, 4);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EntrySignalTest,
+                         ::testing::Values(TSignalCase{"SIGINT", SIGINT, false}, TSignalCase{"SIGTERM", SIGTERM, false},
+                                           TSignalCase{"SIGHUP", SIGHUP, false},
+                                           TSignalCase{"SIGTERMWhileTheBoxIsUp", SIGTERM, true}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
 }  // namespace selvane

@@ -92,7 +92,7 @@ TEST(FrameDigest, LongTimelinesMakeTheKnownFrames) {
   }
 }
 
-#if defined(__i386__) || defined(__x86_64__)
+#if (defined(__i386__) || defined(__x86_64__)) && !defined(SELVANE_SOFT_REAL)
 std::uint16_t X87Control() {
   std::uint16_t control;
   __asm__ volatile("fnstcw %0" : "=m"(control));

@@ -2,8 +2,8 @@
 // as a person might leave it running: minimised and restored, taken off the
 // screen and put back, covered by another program's window and uncovered,
 // over and over. Each time the whole picture comes back, its resident memory
-// stays where it was after the first seconds, and SIGTERM ends it with exit
-// code 0.
+// stays where it was after the first seconds, and SIGTERM ends it cleanly
+// and then by the signal.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -164,10 +164,11 @@ TEST_F(SoakTest, AMinuteOfHidingAndCoveringKeepsMemoryFlatAndEveryPictureComesBa
   EXPECT_TRUE(WholePictureBack(1s));
   Sample();
 
+  // It ends cleanly, then by the signal, as shells expect.
   App.Signal(SIGTERM);
   const auto code = App.Wait(10s);
   ASSERT_TRUE(code) << "SIGTERM did not end the program";
-  EXPECT_EQ(*code, 0) << Stderr();
+  EXPECT_EQ(App.TermSignal(), SIGTERM) << "exit status " << *code << "; " << Stderr();
 
   ASSERT_TRUE(level) << "too little time to take the memory's level";
   std::ostringstream trace;

@@ -1,6 +1,6 @@
 // The real selvane on a private Xvfb display, driven with xdotool and wmctrl
-// the way a person would use it: the window, its picture, keys, closing, and
-// what happens without a display.
+// the way a person would use it: the window, its picture, keys, closing, the
+// stop signals, and what happens without a display or when it goes away.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -17,98 +17,11 @@
 #include <vector>
 
 #include "picture.h"
+#include "window_fixture.h"
 #include "x_session.h"
 
 namespace selvane::e2e {
 namespace {
-
-constexpr int ScreenWidth = 1280;
-constexpr int ScreenHeight = 1024;
-
-class WindowTest : public ::testing::Test {
- protected:
-  void Launch(bool withWindowManager = true) {
-    WithWindowManager = withWindowManager;
-    Session = std::make_unique<TXSession>(withWindowManager);
-    App = Session->Start({SELVANE_BINARY}, "selvane");
-    const auto window = Session->WaitForWindow("Selvane", 30s);
-    ASSERT_TRUE(window) << "no window titled Selvane appeared; stderr: " << Session->ReadFile("selvane.err");
-    Window = *window;
-    // The window manager may still be placing it: wait until it stays put.
-    TXSession::TGeometry last = Session->Geometry(Window);
-    int still = 0;
-    WaitUntil(
-        [&] {
-          const auto now = Session->Geometry(Window);
-          still = (now.X == last.X && now.Y == last.Y) ? still + 1 : 0;
-          last = now;
-          return still >= 3;
-        },
-        5s, 100ms);
-  }
-
-  TImage Client() const {
-    const auto g = Session->Geometry(Window);
-    // Empty while the window is partly off the screen (as it may be for a
-    // moment while the window manager places it).
-    return Session->Grab(g.X, g.Y, 400, 400);
-  }
-
-  // Waits until the window shows the animation (the first frames may still
-  // be on their way).
-  bool WaitForGalaxy(TDuration limit = 10s) const {
-    return WaitUntil([&] { return ShowsTheGalaxy(Examine(Client())); }, limit, 100ms);
-  }
-
-  // Gives the window the keyboard. The request is repeated until it holds:
-  // a window manager may pass over one that comes while it is busy.
-  void Focus() const {
-    const std::string id = std::to_string(Window);
-    const bool focused = WaitUntil(
-        [&] {
-          const TRun now = Session->Run({"xdotool", WithWindowManager ? "getactivewindow" : "getwindowfocus"});
-          if (now.Code == 0 && now.Out == id + "\n" && Session->Viewable(Window)) return true;
-          Session->Run({"xdotool", WithWindowManager ? "windowactivate" : "windowfocus", id});
-          return false;
-        },
-        15s, 200ms);
-    ASSERT_TRUE(focused) << "the window did not get the keyboard";
-  }
-
-  void Keys(const std::vector<std::string>& keys) const {
-    std::vector<std::string> argv = {"xdotool", "key", "--delay", "30"};
-    argv.insert(argv.end(), keys.begin(), keys.end());
-    ASSERT_EQ(Session->Run(argv).Code, 0);
-  }
-
-  std::string Stderr() const { return Session->ReadFile("selvane.err"); }
-
-  // The widths of the frame the window manager put around the window.
-  struct TFrame {
-    int Left = 0, Right = 0, Top = 0, Bottom = 0;
-  };
-  std::optional<TFrame> FrameExtents() const {
-    const TRun run = Session->Run({"xprop", "-id", std::to_string(Window), "_NET_FRAME_EXTENTS"});
-    TFrame frame;
-    const std::size_t at = run.Out.find(" = ");
-    if (run.Code != 0 || at == std::string::npos ||
-        std::sscanf(run.Out.c_str() + at, " = %d, %d, %d, %d", &frame.Left, &frame.Right, &frame.Top,
-                    &frame.Bottom) != 4) {
-      return std::nullopt;
-    }
-    return frame;
-  }
-
-  bool WithWindowManager = true;
-  std::unique_ptr<TXSession> Session;
-  TProcess App;
-  unsigned long Window = 0;
-
-  void TearDown() override {
-    App.Stop();
-    Session.reset();
-  }
-};
 
 TEST_F(WindowTest, IsAFixedDialogTitledSelvaneCentredWithA400By400ClientArea) {
   ASSERT_NO_FATAL_FAILURE(Launch());
@@ -117,7 +30,7 @@ TEST_F(WindowTest, IsAFixedDialogTitledSelvaneCentredWithA400By400ClientArea) {
 
   // Centred on the screen as the user sees it, frame and title bar
   // included, once the window manager has placed it.
-  const std::optional<TFrame> frame = FrameExtents();
+  const auto frame = Session->FrameExtents(Window);
   ASSERT_TRUE(frame) << "the window manager put no frame around the window";
   EXPECT_GT(frame->Top, 0);
   TXSession::TGeometry g;
@@ -215,11 +128,14 @@ TEST_F(WindowTest, KeysOtherThanEscDoNothing) {
   EXPECT_EQ(*code, 0);
 }
 
-// Every way to end the program ends it with exit code 0.
+// Every way the user ends the program ends it with exit code 0; a stop
+// signal ends it cleanly and then by that signal, as shells expect (so that
+// Ctrl+C stops a loop of runs).
 struct TEnding {
   const char* Name;
   bool WithWindowManager;
   void (*Do)(const WindowTest&, const TXSession&, TProcess&, unsigned long window);
+  int Signal = 0;
 };
 
 void PrintTo(const TEnding& ending, std::ostream* out) { *out << ending.Name; }
@@ -232,14 +148,18 @@ class EndingTest : public WindowTest, public ::testing::WithParamInterface<TEndi
   }
 };
 
-TEST_P(EndingTest, EndsWithExitCodeZero) {
+TEST_P(EndingTest, EndsWithExitCodeZeroOrBySignal) {
   ASSERT_NO_FATAL_FAILURE(Launch(GetParam().WithWindowManager));
   ASSERT_TRUE(WaitForGalaxy());
   ASSERT_NO_FATAL_FAILURE(GetParam().Do(*this, *Session, App, Window));
   const auto code = App.Wait(10s);
   const auto g = Session->Geometry(Window);
   ASSERT_TRUE(code) << GetParam().Name << " did not end the program; client area at " << g.X << "," << g.Y;
-  EXPECT_EQ(*code, 0) << Stderr();
+  EXPECT_EQ(App.TermSignal(), GetParam().Signal) << "exit status " << *code;
+  if (GetParam().Signal == 0) {
+    EXPECT_EQ(*code, 0) << Stderr();
+  }
+  EXPECT_EQ(Stderr(), "");
   // The window is gone with it.
   EXPECT_NE(Session->Run({"xdotool", "search", "--name", "^Selvane$"}).Code, 0);
 }
@@ -271,14 +191,38 @@ INSTANTIATE_TEST_SUITE_P(
                 [](const WindowTest& t, const TXSession&, TProcess&, unsigned long) { Press(t, "alt+F4"); }},
         TEnding{"EscapeWithoutWindowManager", false,
                 [](const WindowTest& t, const TXSession&, TProcess&, unsigned long) { Press(t, "Escape"); }},
-        TEnding{"SIGINT", true, [](const WindowTest&, const TXSession&, TProcess& p, unsigned long) { p.Signal(SIGINT); }},
+        TEnding{"SIGINT", true, [](const WindowTest&, const TXSession&, TProcess& p, unsigned long) { p.Signal(SIGINT); },
+                SIGINT},
         TEnding{"SIGTERM", true,
-                [](const WindowTest&, const TXSession&, TProcess& p, unsigned long) { p.Signal(SIGTERM); }}),
+                [](const WindowTest&, const TXSession&, TProcess& p, unsigned long) { p.Signal(SIGTERM); }, SIGTERM},
+        TEnding{"SIGHUP", true, [](const WindowTest&, const TXSession&, TProcess& p, unsigned long) { p.Signal(SIGHUP); },
+                SIGHUP}),
     [](const auto& info) { return std::string(info.param.Name); });
 
-// No display at all, or a display that is not there: one line on stderr and
-// exit code 1.
-class NoDisplayTest : public ::testing::TestWithParam<const char*> {};
+// The display goes away under the running program: one line of its own on
+// stderr, and the exit code kept for that.
+TEST_F(WindowTest, WhenTheDisplayGoesAwayItSaysSoAndExitsWithThree) {
+  ASSERT_NO_FATAL_FAILURE(Launch());
+  ASSERT_TRUE(WaitForGalaxy());
+  const std::string display = Session->Display();
+  Session->StopServer();
+  const auto code = App.Wait(10s);
+  ASSERT_TRUE(code) << "selvane kept running without its display";
+  EXPECT_EQ(*code, 3);
+  EXPECT_EQ(Stderr(), "selvane: lost the connection to the display " + display + "\n");
+}
+
+// No display at all, or a display that is not there: one line on stderr that
+// names the problem, and exit code 1.
+struct TNoDisplay {
+  const char* Name;
+  const char* Display;
+  const char* Message;
+};
+
+void PrintTo(const TNoDisplay& c, std::ostream* out) { *out << c.Name; }
+
+class NoDisplayTest : public ::testing::TestWithParam<TNoDisplay> {};
 
 TEST_P(NoDisplayTest, SaysSoInOneLineAndExitsWithOne) {
   // A console display through DRM would be a real display.
@@ -289,7 +233,7 @@ TEST_P(NoDisplayTest, SaysSoInOneLineAndExitsWithOne) {
   ASSERT_NE(mkdtemp(dir), nullptr);
   const std::string folder = dir;
   std::map<std::string, std::string> env = {
-      {"DISPLAY", GetParam()}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}, {"XDG_RUNTIME_DIR", folder}};
+      {"DISPLAY", GetParam().Display}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}, {"XDG_RUNTIME_DIR", folder}};
   TProcess app = TProcess::Start({SELVANE_BINARY}, env, folder + "/out", folder + "/err");
   const auto code = app.Wait(20s);
   std::ifstream in(folder + "/err");
@@ -299,13 +243,15 @@ TEST_P(NoDisplayTest, SaysSoInOneLineAndExitsWithOne) {
 
   ASSERT_TRUE(code) << "selvane kept running without a display";
   EXPECT_EQ(*code, 1);
-  EXPECT_EQ(err.rfind("selvane: no display to open the window on (", 0), 0u) << err;
-  EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+  EXPECT_EQ(err, GetParam().Message);
 }
 
 // An empty value removes DISPLAY; display 4095 has no server.
-INSTANTIATE_TEST_SUITE_P(Environments, NoDisplayTest, ::testing::Values("", ":4095"),
-                         [](const auto& info) { return std::string(*info.param ? "DisplayWithoutServer" : "DisplayUnset"); });
+INSTANTIATE_TEST_SUITE_P(
+    Environments, NoDisplayTest,
+    ::testing::Values(TNoDisplay{"DisplayUnset", "", "selvane: no display to open the window on (DISPLAY is not set)\n"},
+                      TNoDisplay{"DisplayWithoutServer", ":4095", "selvane: cannot open the display :4095\n"}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
 }  // namespace selvane::e2e

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -49,6 +50,25 @@ std::string Slurp(const std::string& path) {
 int IgnoreXErrors(::Display*, XErrorEvent*) { return 0; }
 
 ::Display* Xdpy(void* connection) { return static_cast<::Display*>(connection); }
+
+// One colour channel of the screen's pixels.
+struct TChannel {
+  unsigned long Mask = 0;
+  int Shift = 0;
+  unsigned long Top = 0;  // its largest level
+  int Bits = 0;
+
+  explicit TChannel(unsigned long mask) : Mask(mask) {
+    if (!mask) return;
+    while (!((mask >> Shift) & 1u)) ++Shift;
+    Top = mask >> Shift;
+    for (unsigned long m = Top; m; m >>= 1) ++Bits;
+  }
+  // The level in the pixel, taken to the nearest of 256.
+  unsigned long Of(unsigned long pixel) const {
+    return Top ? (((pixel & Mask) >> Shift) * 255 + Top / 2) / Top : 0;
+  }
+};
 
 }  // namespace
 
@@ -106,13 +126,17 @@ TProcess TProcess::Start(const std::vector<std::string>& argv, const std::map<st
   return process;
 }
 
-TProcess::TProcess(TProcess&& other) noexcept : Pid_(other.Pid_), Status_(other.Status_) { other.Pid_ = -1; }
+TProcess::TProcess(TProcess&& other) noexcept
+    : Pid_(other.Pid_), Status_(other.Status_), TermSignal_(other.TermSignal_) {
+  other.Pid_ = -1;
+}
 
 TProcess& TProcess::operator=(TProcess&& other) noexcept {
   if (this != &other) {
     Stop();
     Pid_ = other.Pid_;
     Status_ = other.Status_;
+    TermSignal_ = other.TermSignal_;
     other.Pid_ = -1;
   }
   return *this;
@@ -131,6 +155,7 @@ std::optional<int> TProcess::Wait(TDuration limit) {
     const pid_t done = waitpid(Pid_, &status, WNOHANG);
     if (done == Pid_) {
       Status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      TermSignal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
       return Status_;
     }
     if (std::chrono::steady_clock::now() >= end) return std::nullopt;
@@ -151,7 +176,7 @@ void TProcess::Stop() {
   }
 }
 
-TXSession::TXSession(bool withWindowManager) {
+TXSession::TXSession(bool withWindowManager, TScreen screen) {
   char dir[] = "/tmp/selvane-e2e-XXXXXX";
   if (!mkdtemp(dir)) throw std::runtime_error("cannot make a temporary folder");
   Dir_ = dir;
@@ -161,9 +186,11 @@ TXSession::TXSession(bool withWindowManager) {
   int numberPipe[2];
   if (pipe(numberPipe) != 0) throw std::runtime_error("cannot make a pipe");
   try {
-    Server_ = TProcess::Start({"Xvfb", "-displayfd", std::to_string(numberPipe[1]), "-screen", "0", "1280x1024x24",
-                               "-nolisten", "tcp", "-noreset"},
-                              {}, Dir_ + "/xvfb.out", Dir_ + "/xvfb.err", numberPipe[1]);
+    std::vector<std::string> argv = {"Xvfb",   "-displayfd", std::to_string(numberPipe[1]),
+                                     "-screen", "0",          "1280x1024x" + std::to_string(screen.Depth),
+                                     "-nolisten", "tcp",      "-noreset"};
+    if (!screen.SharedMemory) argv.insert(argv.end(), {"-extension", "MIT-SHM"});
+    Server_ = TProcess::Start(argv, {}, Dir_ + "/xvfb.out", Dir_ + "/xvfb.err", numberPipe[1]);
   } catch (...) {
     close(numberPipe[0]);
     close(numberPipe[1]);
@@ -228,8 +255,11 @@ TRun TXSession::Run(const std::vector<std::string>& argv) const {
   return run;
 }
 
-TProcess TXSession::Start(const std::vector<std::string>& argv, const std::string& name) const {
-  return TProcess::Start(argv, Env(), Dir_ + "/" + name + ".out", Dir_ + "/" + name + ".err");
+TProcess TXSession::Start(const std::vector<std::string>& argv, const std::string& name,
+                          const std::map<std::string, std::string>& env) const {
+  auto merged = Env();
+  for (const auto& [variable, value] : env) merged[variable] = value;
+  return TProcess::Start(argv, merged, Dir_ + "/" + name + ".out", Dir_ + "/" + name + ".err");
 }
 
 std::string TXSession::ReadFile(const std::string& name) const { return Slurp(Dir_ + "/" + name); }
@@ -245,6 +275,43 @@ std::optional<unsigned long> TXSession::WaitForWindow(const std::string& title, 
       },
       limit, 100ms);
   return found;
+}
+
+std::vector<unsigned long> TXSession::Windows(const std::string& title) const {
+  // The window manager's list, whose titles are UTF-8 (xdotool matches the
+  // legacy title, in which Japanese is encoded otherwise). Lines are
+  // "<id> <desktop> <host> <title>".
+  std::vector<unsigned long> found;
+  const TRun run = Run({"wmctrl", "-l"});
+  std::istringstream lines(run.Out);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    std::string id, desktop, host, rest;
+    fields >> id >> desktop >> host;
+    std::getline(fields, rest);
+    if (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
+    if (rest == title && Viewable(std::stoul(id, nullptr, 16))) found.push_back(std::stoul(id, nullptr, 16));
+  }
+  return found;
+}
+
+std::optional<TXSession::TFrame> TXSession::FrameExtents(unsigned long window) const {
+  const TRun run = Run({"xprop", "-id", std::to_string(window), "_NET_FRAME_EXTENTS"});
+  TFrame frame;
+  const std::size_t at = run.Out.find(" = ");
+  if (run.Code != 0 || at == std::string::npos ||
+      std::sscanf(run.Out.c_str() + at, " = %d, %d, %d, %d", &frame.Left, &frame.Right, &frame.Top, &frame.Bottom) !=
+          4) {
+    return std::nullopt;
+  }
+  return frame;
+}
+
+void TXSession::StopServer() {
+  WindowManager_.Stop();
+  if (Connection_) XCloseDisplay(Xdpy(Connection_));
+  Connection_ = nullptr;
+  Server_.Stop();
 }
 
 TXSession::TGeometry TXSession::Geometry(unsigned long window) const {
@@ -273,13 +340,23 @@ TImage TXSession::Grab(int x, int y, int width, int height) const {
   image.Width = width;
   image.Height = height;
   image.Pixels.reserve(static_cast<std::size_t>(width) * height);
+  const Visual* visual = DefaultVisual(dpy, DefaultScreen(dpy));
+  const TChannel red(visual->red_mask), green(visual->green_mask), blue(visual->blue_mask);
   for (int row = 0; row < height; ++row) {
     for (int col = 0; col < width; ++col) {
-      image.Pixels.push_back(static_cast<TPixel>(XGetPixel(shot, col, row)) & 0xFFFFFFu);
+      const unsigned long p = XGetPixel(shot, col, row);
+      image.Pixels.push_back(static_cast<TPixel>(red.Of(p) << 16 | green.Of(p) << 8 | blue.Of(p)));
     }
   }
   XDestroyImage(shot);
   return image;
+}
+
+int TXSession::ChannelBits() const {
+  ::Display* dpy = Xdpy(Connection_);
+  const Visual* visual = DefaultVisual(dpy, DefaultScreen(dpy));
+  return std::min({TChannel(visual->red_mask).Bits, TChannel(visual->green_mask).Bits,
+                   TChannel(visual->blue_mask).Bits});
 }
 
 unsigned long TXSession::Cover(int x, int y, int width, int height) const {

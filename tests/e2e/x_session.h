@@ -36,6 +36,8 @@ class TProcess {
   // The exit code, or nothing if it has not ended within the time (a
   // death by signal gives 128 + signal).
   std::optional<int> Wait(TDuration limit);
+  // The signal that ended it, 0 if it exited (or still runs).
+  int TermSignal() const { return TermSignal_; }
   void Signal(int sig) const;
   // Ends it if it still runs: SIGTERM, then SIGKILL.
   void Stop();
@@ -43,6 +45,7 @@ class TProcess {
  private:
   pid_t Pid_ = -1;
   std::optional<int> Status_;
+  int TermSignal_ = 0;
 };
 
 struct TRun {
@@ -51,7 +54,7 @@ struct TRun {
   std::string Err;
 };
 
-// A 24-bit colour as the screen shows it: 0xRRGGBB.
+// A colour as the screen shows it, each channel taken to 8 bits: 0xRRGGBB.
 using TPixel = std::uint32_t;
 
 struct TImage {
@@ -61,10 +64,17 @@ struct TImage {
   TPixel At(int x, int y) const { return Pixels[static_cast<std::size_t>(y) * Width + x]; }
 };
 
+// The X server's screen: its colour depth, and whether clients may hand it
+// pixels through shared memory (a remote display cannot).
+struct TScreen {
+  int Depth = 24;
+  bool SharedMemory = true;
+};
+
 class TXSession {
  public:
-  // Starts Xvfb (1280 x 1024, 24 bits) and, if asked, openbox.
-  explicit TXSession(bool withWindowManager);
+  // Starts Xvfb (1280 x 1024) and, if asked, openbox.
+  explicit TXSession(bool withWindowManager, TScreen screen = {});
   ~TXSession();
   TXSession(const TXSession&) = delete;
   TXSession& operator=(const TXSession&) = delete;
@@ -76,13 +86,23 @@ class TXSession {
 
   // Runs an X tool to its end (at most 20 s).
   TRun Run(const std::vector<std::string>& argv) const;
-  // Starts a program on this display; its output goes to files in Dir().
-  TProcess Start(const std::vector<std::string>& argv, const std::string& name) const;
+  // Starts a program on this display, with more variables in its
+  // environment if given; its output goes to files in Dir().
+  TProcess Start(const std::vector<std::string>& argv, const std::string& name,
+                 const std::map<std::string, std::string>& env = {}) const;
   std::string ReadFile(const std::string& name) const;
 
   // The id of the top-level window with this exact title, once it is
   // mapped; nothing if none appears within the time.
   std::optional<unsigned long> WaitForWindow(const std::string& title, TDuration limit) const;
+  // Every mapped top-level window with this exact title (UTF-8) that the
+  // window manager keeps.
+  std::vector<unsigned long> Windows(const std::string& title) const;
+  // The widths of the frame the window manager put around a window.
+  struct TFrame {
+    int Left = 0, Right = 0, Top = 0, Bottom = 0;
+  };
+  std::optional<TFrame> FrameExtents(unsigned long window) const;
   // The window's client area on the screen: left, top, width, height.
   struct TGeometry {
     int X = 0, Y = 0, Width = 0, Height = 0;
@@ -92,6 +112,11 @@ class TXSession {
   bool Viewable(unsigned long window) const;
   // What the screen shows in a rectangle.
   TImage Grab(int x, int y, int width, int height) const;
+  // The fewest bits any colour channel of the screen has (8 at 24 bits).
+  int ChannelBits() const;
+
+  // Ends the X server, as when the display goes away under the programs.
+  void StopServer();
 
   // A plain white window laid over the given area (no window manager
   // decides its place); returns its id. RemoveCover destroys it.

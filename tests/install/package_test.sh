@@ -34,6 +34,8 @@ dpkg-deb -x "$deb" "$work/root"
 render_needs=$(objdump -p "$work/root/usr/bin/selvane-render" | awk '$1 == "NEEDED" { print $2 }' | grep -v '^lib\(c\|m\|stdc++\|gcc_s\)\.so\.' | tr '\n' ' ')
 check "selvane-render needs only the C and C++ runtimes (also: $render_needs)" '[ -z "$render_needs" ]'
 [ "$window" = 1 ] && check "depends on SDL2 ($depends)" 'depends_on libsdl2-2.0-0'
+# The message box's Japanese font, which no program links.
+[ "$window" = 1 ] && check "depends on the Japanese font ($depends)" 'depends_on fonts-ipafont-gothic'
 
 # Exactly these files, owned by root.
 expected="./usr/bin/selvane-render

@@ -1,6 +1,8 @@
 // The event loop's dispatch on the fake backend: events queued as a window
 // system would deliver them, time moved on by the loop's own waiting and by
 // handlers that stand for slow work.
+#include <signal.h>
+
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -83,7 +85,8 @@ TEST_F(DispatchTest, ErrorsInHandlersAreReportedAndTheLoopGoesOn) {
   Application->Title = "Selvane";
   TTimer timer(*Form);
   int ticks = 0;
-  timer.SetInterval(1);
+  // Further apart than the pause after a box, so each comes in its own box.
+  timer.SetInterval(ReportPauseMs + 1);
   timer.OnTimer = [&](TObject*) {
     ++ticks;
     if (ticks == 1) throw EOutOfResources("描画できません");
@@ -221,11 +224,105 @@ TEST_F(DispatchTest, WhileAModalBoxIsUpTimersAndPaintsGoOnAndInputIsPassedOver) 
   EXPECT_EQ(keys, 1);
 }
 
+// A tick that fails on every frame while a box is up, and after it: the
+// reports that come while the box is up and in the pause after it are held,
+// not shown, and then come in one box that says how often each came; the
+// windows take keys again during the pause; what is still held when the
+// program ends goes to standard error.
+TEST_F(DispatchTest, ReportsThatComeWhileABoxIsUpAreHeldAndComeCountedInOneBoxAfterAPause) {
+  ArmWatchdog(60000);
+  Application->Title = "Selvane";
+  TTimer failing(*Form), other(*Form), ender(*Form);
+  for (TTimer* timer : {&failing, &other, &ender}) timer->SetEnabled(false);
+  long failures = 0, otherFailures = 0;
+  failing.SetInterval(1);
+  failing.OnTimer = [&](TObject*) {
+    ++failures;
+    throw EOutOfResources("描画できません");
+  };
+  // A second, rarer failure, first during the box.
+  other.SetInterval(7);
+  other.OnTimer = [&](TObject*) {
+    ++otherFailures;
+    throw EToolkitError("別の失敗");
+  };
+  std::vector<long> failuresAtBox;
+  long failuresAtPauseEnd = 0, otherFailuresAtPauseEnd = 0;
+  int keysInPause = 0;
+  Form->OnKeyDown = [&](TObject*, std::uint16_t&, TShiftState) { ++keysInPause; };
+  Backend.WhileBoxShown = [&] {
+    failuresAtBox.push_back(failures);
+    if (failuresAtBox.size() == 1) {
+      // As the backend's nested loop does: the timers go on meanwhile.
+      other.SetEnabled(true);
+      for (int k = 0; k < 500; ++k) {
+        Backend.Clock += 1;
+        TEvent tick{.Kind = TEventKind::Timer, .Timer = failing.Id()};
+        Backend.HandNow(tick);
+        if (k % 7 == 6) {
+          TEvent rare{.Kind = TEventKind::Timer, .Timer = other.Id()};
+          Backend.HandNow(rare);
+        }
+      }
+      // The pause lets keys through before the held reports come.
+      PushKey('K');
+    } else {
+      failuresAtPauseEnd = failures;
+      otherFailuresAtPauseEnd = otherFailures;
+      other.SetEnabled(false);
+      // The program ends halfway through the next pause.
+      ender.SetEnabled(true);
+    }
+  };
+  ender.SetInterval(ReportPauseMs / 2);
+  ender.OnTimer = [&](TObject*) { Application->Terminate(); };
+  Form->OnShow = [&](TObject*) { failing.SetEnabled(true); };
+  ::testing::internal::CaptureStderr();
+  Application->Run();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+
+  // No box while another was up; the second one after the pause.
+  ASSERT_GE(Backend.Boxes.size(), 2u);
+  EXPECT_EQ(failuresAtBox[0], 1);
+  EXPECT_EQ(Backend.Boxes[0].Text, "描画できません.");
+  EXPECT_GE(failuresAtPauseEnd - 500, static_cast<long>(ReportPauseMs) - 10);
+  EXPECT_EQ(keysInPause, 1);
+  // Every failure after the first is counted in the second box.
+  EXPECT_EQ(Backend.Boxes[1].Caption, "Selvane");
+  EXPECT_EQ(Backend.Boxes[1].Text, "描画できません.\n（前のメッセージ以降に " + std::to_string(failuresAtPauseEnd - 1) +
+                                       " 回発生しました）\n別の失敗.\n（前のメッセージ以降に " +
+                                       std::to_string(otherFailuresAtPauseEnd) + " 回発生しました）");
+  // What came in the next pause is written out when the program ends.
+  EXPECT_EQ(Backend.Boxes.size(), 2u);
+  EXPECT_EQ(err.rfind("Selvane: 描画できません. （前のメッセージ以降に ", 0), 0u) << err;
+  EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+}
+
+TEST(HeldReportsTextTest, EachTextWithHowOftenItCameThenTheRestCounted) {
+  struct TCase {
+    std::vector<TReportCount> Reports;
+    long long Others;
+    std::string Text;
+  };
+  const TCase cases[] = {
+      {{{"一度.", 1}}, 0, "一度."},
+      {{{"二度.", 2}}, 0, "二度.\n（前のメッセージ以降に 2 回発生しました）"},
+      {{{"甲.", 1}, {"乙.", 1000000}}, 0, "甲.\n乙.\n（前のメッセージ以降に 1000000 回発生しました）"},
+      {{{"甲.", 1}, {"乙.", 1}, {"丙.", 3}}, 5,
+       "甲.\n乙.\n丙.\n（前のメッセージ以降に 3 回発生しました）\n（ほかに 5 件のエラーが発生しました）"},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(HeldReportsText(c.Reports, c.Others), c.Text);
+  const TReportCount one[] = {{"甲.", 4}};
+  EXPECT_EQ(HeldReportsText(one, 0, " "), "甲. （前のメッセージ以降に 4 回発生しました）");
+}
+
 // Every way the window system asks for the end ends the loop after exactly
-// one close event, and nothing queued behind the close is handed out.
+// one close event, and nothing queued behind the close is handed out; a stop
+// signal is kept for the exit status.
 struct TCloseCase {
   const char* Name;
   std::vector<TEventKind> Events;
+  int Signal = 0;  // of the quit
 };
 
 void PrintTo(const TCloseCase& c, std::ostream* out) { *out << c.Name; }
@@ -243,7 +340,11 @@ TEST_P(CloseTest, EndsTheLoopWithOneCloseEvent) {
   };
   Form->OnKeyDown = [&](TObject*, std::uint16_t&, TShiftState) { ++keys; };
   Form->OnShow = [&](TObject*) {
-    for (TEventKind kind : GetParam().Events) PushWindowEvent(kind);
+    for (TEventKind kind : GetParam().Events) {
+      TEvent event{.Kind = kind, .Window = Form->Handle()};
+      if (kind == TEventKind::Quit) event.Signal = GetParam().Signal;
+      Backend.Push(event);
+    }
     PushWindowEvent(TEventKind::CloseRequest);
     PushKey('X');
     Backend.PushQuit();
@@ -252,6 +353,7 @@ TEST_P(CloseTest, EndsTheLoopWithOneCloseEvent) {
   EXPECT_TRUE(Application->Terminated());
   EXPECT_EQ(closes, 1);
   EXPECT_EQ(keys, 0);
+  EXPECT_EQ(Application->EndSignal(), GetParam().Signal);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, CloseTest,
@@ -259,9 +361,35 @@ INSTANTIATE_TEST_SUITE_P(Ways, CloseTest,
                              // The close box (and a window manager's Alt+F4),
                              // followed by the system's quit for the last window.
                              TCloseCase{"CloseBox", {TEventKind::CloseRequest, TEventKind::Quit}},
-                             // SIGINT and SIGTERM arrive as a quit alone.
-                             TCloseCase{"Signal", {TEventKind::Quit}}),
+                             // The session's end arrives as a quit alone,
+                             TCloseCase{"SessionEnd", {TEventKind::Quit}},
+                             // and so do the stop signals, each named.
+                             TCloseCase{"SIGINT", {TEventKind::Quit}, SIGINT},
+                             TCloseCase{"SIGTERM", {TEventKind::Quit}, SIGTERM}),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// A signal ends the program even when the main form's close event keeps it
+// open, and even while a box is up.
+TEST_F(DispatchTest, AStopSignalEndsTheProgramWhateverTheCloseEventSaysAndWhileABoxIsUp) {
+  ArmWatchdog();
+  int closes = 0;
+  Form->OnClose = [&](TObject*, TCloseAction& action) {
+    ++closes;
+    action = caNone;
+  };
+  bool moreAfterSignal = true;
+  Backend.WhileBoxShown = [&] {
+    TEvent quit{.Kind = TEventKind::Quit, .Signal = SIGTERM};
+    moreAfterSignal = Backend.HandNow(quit);
+  };
+  Form->OnShow = [&](TObject*) { Application->MessageDlg("本文", mtError, mbOK, 0); };
+  Application->Run();
+  EXPECT_FALSE(moreAfterSignal) << "the box's loop was not told to end";
+  EXPECT_EQ(closes, 1);
+  EXPECT_TRUE(Application->Terminated());
+  EXPECT_EQ(Application->EndSignal(), SIGTERM);
+  EXPECT_FALSE(Window().Visible);
+}
 
 TEST_F(DispatchTest, KeysReachTheirWindowWithTheirModifiersAndWhatTheHandlerLeftGoesBack) {
   struct TSeen {

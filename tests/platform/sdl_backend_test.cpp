@@ -1,13 +1,21 @@
 // The SDL backend itself on SDL's dummy video driver: a real window surface
 // to fill and read back, no display, and no event source but the SDL events a
-// test pushes, which the backend must hand on as the toolkit's events.
+// test pushes, which the backend must hand on as the toolkit's events. What
+// the backend hands to the display is recorded on its way into SDL.
 #include <SDL.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <time.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <stop_token>
+#include <thread>
 #include <vector>
 
 #include "platform/backend.h"
@@ -15,6 +23,21 @@
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_keys.h"
 #include "sdl_surface.h"
+
+namespace {
+
+// The hand-overs of the test running now, in order; none when null.
+std::vector<std::vector<SDL_Rect>>* HandOvers = nullptr;
+
+}  // namespace
+
+// The backend's way to the display, seen before SDL takes it.
+extern "C" int SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* rects, int count) {
+  using TUpdate = int (*)(SDL_Window*, const SDL_Rect*, int);
+  static const auto real = reinterpret_cast<TUpdate>(dlsym(RTLD_NEXT, "SDL_UpdateWindowSurfaceRects"));
+  if (HandOvers) HandOvers->emplace_back(rects, rects + count);
+  return real(window, rects, count);
+}
 
 namespace selvane::platform::sdl {
 namespace {
@@ -53,7 +76,21 @@ class SdlBackendTest : public ::testing::Test {
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   }
 
-  void TearDown() override { Backend.reset(); }
+  void TearDown() override {
+    Backend.reset();
+    HandOvers = nullptr;
+  }
+
+  // From now on every hand-over to the display is recorded in Shown.
+  void RecordHandOvers() { HandOvers = &Shown; }
+
+  // Whether a recorded hand-over covers the pixel.
+  static bool Covers(const std::vector<SDL_Rect>& handOver, int x, int y) {
+    for (const SDL_Rect& r : handOver) {
+      if (x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h) return true;
+    }
+    return false;
+  }
 
   SDL_Window* SdlWindow() const { return SDL_GetWindowFromID(Window); }
   TColor PixelAt(int x, int y) const { return SurfacePixel(SdlWindow(), x, y); }
@@ -85,6 +122,7 @@ class SdlBackendTest : public ::testing::Test {
   TRecordingSink Sink;
   std::unique_ptr<TBackend> Backend;
   TWindowHandle Window = 0;
+  std::vector<std::vector<SDL_Rect>> Shown;
 };
 
 TEST_F(SdlBackendTest, TheWindowIsMadeHiddenWithAFixedSizeAndShownWhenAsked) {
@@ -132,6 +170,135 @@ TEST_F(SdlBackendTest, FillsOutsideTheClientAreaAreLeftOutWithoutError) {
   EXPECT_TRUE(Backend->Flush(Window));
   EXPECT_EQ(PixelAt(399, 0), clBlack);
   EXPECT_EQ(PixelAt(0, 399), clBlack);
+}
+
+// A monitor shows no more than its refresh rate (60 Hz where the display does
+// not tell, as the dummy driver does not): however often frames are flushed,
+// the display is handed at most one picture a refresh, the first at once.
+TEST_F(SdlBackendTest, FlushesReachTheDisplayAtMostOnceARefresh) {
+  RecordHandOvers();
+  Backend->FillRect(Window, TRect{0, 0, 1, 1}, clWhite);
+  EXPECT_TRUE(Backend->Flush(Window));
+  ASSERT_EQ(Shown.size(), 1u) << "the first picture waited";
+  EXPECT_TRUE(Covers(Shown[0], 0, 0));
+
+  using TClock = std::chrono::steady_clock;
+  const auto start = TClock::now();
+  int flushes = 0;
+  while (TClock::now() - start < std::chrono::milliseconds(120)) {
+    Backend->FillRect(Window, TRect{flushes % 400, 7, flushes % 400 + 1, 8}, static_cast<TColor>(flushes));
+    EXPECT_TRUE(Backend->Flush(Window));
+    ++flushes;
+  }
+  const double refreshes = std::chrono::duration<double>(TClock::now() - start).count() * 60;
+  EXPECT_LE(static_cast<double>(Shown.size() - 1), refreshes + 1) << flushes << " flushes";
+  EXPECT_LT(Shown.size(), static_cast<std::size_t>(flushes));
+}
+
+// The last frame's changes reach the display even when no frame follows: the
+// loop's wait ends when they are due.
+TEST_F(SdlBackendTest, WhatIsHeldBackReachesTheDisplayWithoutAnotherFrame) {
+  RecordHandOvers();
+  Backend->FillRect(Window, TRect{0, 0, 400, 400}, clBlack);
+  ASSERT_TRUE(Backend->Flush(Window));
+  // A flush that is held back: one within a refresh of the last hand-over.
+  std::size_t before = 0;
+  bool heldBack = false;
+  for (int tries = 0; tries < 100 && !heldBack; ++tries) {
+    before = Shown.size();
+    Backend->FillRect(Window, TRect{10, 20, 30, 21}, clWhite);
+    ASSERT_TRUE(Backend->Flush(Window));
+    heldBack = Shown.size() == before;
+  }
+  ASSERT_TRUE(heldBack) << "no flush was ever held back";
+
+  // No timer runs and no event comes: only the held-back picture can end the
+  // wait. Should it not, a watchdog ends it after a long while.
+  std::atomic<bool> woken = false;
+  std::jthread watchdog([&woken](std::stop_token stop) {
+    std::mutex mutex;
+    std::condition_variable_any stopped;
+    std::unique_lock lock(mutex);
+    stopped.wait_for(lock, stop, std::chrono::seconds(20), [] { return false; });
+    if (stop.stop_requested()) return;
+    woken = true;
+    SDL_Event nudge{};
+    nudge.type = SDL_USEREVENT;
+    SDL_PushEvent(&nudge);
+  });
+  Backend->WaitEvents(-1);
+  watchdog.request_stop();
+  watchdog.join();
+  EXPECT_FALSE(woken) << "the loop slept past the held-back picture";
+  ASSERT_EQ(Shown.size(), before + 1);
+  EXPECT_TRUE(Covers(Shown.back(), 10, 20));
+  EXPECT_TRUE(Covers(Shown.back(), 29, 20));
+  EXPECT_EQ(PixelAt(15, 20), clWhite);
+}
+
+// After an exposure the cleared background and the picture drawn after it go
+// to the display at once, whenever the last picture went.
+TEST_F(SdlBackendTest, AnExposureAndThePictureAfterItReachTheDisplayAtOnce) {
+  RecordHandOvers();
+  Backend->FillRect(Window, TRect{0, 0, 400, 400}, clWhite);
+  ASSERT_TRUE(Backend->Flush(Window));
+  ASSERT_EQ(Shown.size(), 1u);
+
+  Sink.Answer = [this](TEvent& event) {
+    // As the toolkit paints: the background, brought to the screen.
+    if (event.Kind == TEventKind::Exposure) {
+      Backend->FillRect(Window, TRect{0, 0, 1 << 20, 1 << 20}, clBlack);
+      EXPECT_TRUE(Backend->Flush(Window));
+    }
+    return true;
+  };
+  PushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
+  Backend->WaitEvents(0);
+  ASSERT_EQ(Shown.size(), 2u) << "the background waited";
+  EXPECT_TRUE(Covers(Shown[1], 0, 0));
+  EXPECT_TRUE(Covers(Shown[1], 399, 399));
+
+  Backend->FillRect(Window, TRect{100, 200, 300, 201}, clWhite);
+  ASSERT_TRUE(Backend->Flush(Window));
+  ASSERT_EQ(Shown.size(), 3u) << "the picture after the exposure waited";
+  EXPECT_TRUE(Covers(Shown[2], 100, 200));
+  EXPECT_TRUE(Covers(Shown[2], 299, 200));
+}
+
+// A window made larger than its client area (a window manager may make even
+// a fixed window fullscreen) shows the client area centred; a fill of the
+// whole client area is the background and covers the margins too. Its new
+// surface reaches the display whole.
+TEST_F(SdlBackendTest, AWindowMadeLargerShowsTheClientAreaCentredOnTheBackground) {
+  RecordHandOvers();
+  Backend->FillRect(Window, TRect{0, 0, 400, 400}, clWhite);
+  ASSERT_TRUE(Backend->Flush(Window));
+  SDL_SetWindowSize(SdlWindow(), 600, 500);
+  Backend->WaitEvents(0);
+  // What was drawn before went with the old surface.
+  Backend->FillRect(Window, TRect{0, 0, 1, 1}, clWhite);
+  EXPECT_FALSE(Backend->Flush(Window));
+
+  constexpr TColor Background = 0x000000FF, Corner = 0x00FF0000, Edge = 0x0000FF00;
+  Backend->FillRect(Window, TRect{0, 0, 1 << 20, 1 << 20}, Background);
+  Backend->FillRect(Window, TRect{0, 0, 1, 1}, Corner);
+  // Column and row 400 lie outside the client area, on the window or not.
+  Backend->FillRect(Window, TRect{399, 399, 401, 401}, Edge);
+  Shown.clear();
+  EXPECT_TRUE(Backend->Flush(Window));
+
+  struct TProbe {
+    int X, Y;
+    TColor Color;
+  };
+  for (const TProbe& p : {TProbe{0, 0, Background}, TProbe{599, 499, Background}, TProbe{100, 50, Corner},
+                          TProbe{99, 50, Background}, TProbe{100, 49, Background}, TProbe{499, 449, Edge},
+                          TProbe{500, 449, Background}, TProbe{499, 450, Background}, TProbe{500, 450, Background}}) {
+    EXPECT_EQ(PixelAt(p.X, p.Y), p.Color) << p.X << "," << p.Y;
+  }
+  ASSERT_EQ(Shown.size(), 1u);
+  EXPECT_TRUE(Covers(Shown[0], 0, 0));
+  EXPECT_TRUE(Covers(Shown[0], 599, 499));
 }
 
 TEST(SdlKeyMapTest, OnlyTheEscapeKeyGivesTwentySeven) {

@@ -265,6 +265,8 @@ TEST(MessageDialogTest, AnErrorDialogHasItsKindsCaptionAndTheButtonsAsked) {
   TFakeBackend system;
   TApplication application(system);
   application.Title = "Selvane";
+  // The box's text is set in the main form's font.
+  application.CreateForm<TForm>()->Font.Name = "ＭＳ Ｐゴシック";
   EXPECT_EQ(application.MessageDlg("本文", mtError, mbOK, 0), mrOk);
   system.BoxAnswer = -1;  // closed without a button
   EXPECT_EQ(application.MessageDlg("本文", mtError, mbOK, 0), mrNone);
@@ -273,6 +275,7 @@ TEST(MessageDialogTest, AnErrorDialogHasItsKindsCaptionAndTheButtonsAsked) {
   EXPECT_EQ(system.Boxes[0].Text, "本文");
   EXPECT_EQ(system.Boxes[0].Type, mtError);
   EXPECT_EQ(system.Boxes[0].Buttons, std::vector<std::string>{"OK"});
+  EXPECT_EQ(system.Boxes[0].FontName, "ＭＳ Ｐゴシック");
 }
 
 TEST(TimerSchedulerTest, TheDueTimeCountsAcrossTheClocksWrap) {

@@ -10,6 +10,8 @@ namespace selvane::literal {
 
 namespace {
 
+// The 80-bit extended format, whatever carries it on this machine; a double
+// variable is each value's one rounding.
 using X = Real;
 
 int Nearest(X v) { return RoundEven(v); }

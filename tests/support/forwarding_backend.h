@@ -2,7 +2,8 @@
 // test replaces: the program's clock, the timer-resolution request and the
 // message boxes (so the main window runs on a clock the test drives, without
 // boxes on a screen), and a fill that fails, as a window that cannot be drawn
-// on fails. The inner backend's own timers keep its own clock.
+// on fails, chosen by its number or by a test's own rule. The inner backend's
+// own timers keep its own clock.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +31,10 @@ class TForwardingBackend final : public TBackend {
   long FailAt = -1;
   std::string FailureMessage = "描画できません";
   std::optional<TRect> Failed;
+  // Called before every fill; may raise the window's error itself.
+  std::function<void(const TRect&)> BeforeFill;
+  // Called after every flush, which ends the drawing of one event.
+  std::function<void()> AfterFlush;
 
   void SetEventSink(TEventSink* sink) override { Inner_.SetEventSink(sink); }
   void Open() override { Inner_.Open(); }
@@ -38,13 +43,18 @@ class TForwardingBackend final : public TBackend {
   void DestroyWindow(TWindowHandle window) override { Inner_.DestroyWindow(window); }
   void ShowWindow(TWindowHandle window, bool visible) override { Inner_.ShowWindow(window, visible); }
   void FillRect(TWindowHandle window, const TRect& rect, TColor color) override {
+    if (BeforeFill) BeforeFill(rect);
     if (Fills++ == FailAt) {
       Failed = rect;
       throw EOutOfResources(FailureMessage);
     }
     Inner_.FillRect(window, rect, color);
   }
-  bool Flush(TWindowHandle window) override { return Inner_.Flush(window); }
+  bool Flush(TWindowHandle window) override {
+    const bool kept = Inner_.Flush(window);
+    if (AfterFlush) AfterFlush();
+    return kept;
+  }
   void WaitEvents(int maxWaitMs) override { Inner_.WaitEvents(maxWaitMs); }
   bool StartTimer(TTimerId timer, std::uint32_t intervalMs) override { return Inner_.StartTimer(timer, intervalMs); }
   void StopTimer(TTimerId timer) override { Inner_.StopTimer(timer); }

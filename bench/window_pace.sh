@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# What the running window costs next to the least a 1 ms SDL2 animation can
+# do, and what it sends to a display that has no shared memory.
+#
+#   bench/window_pace.sh BUILD_DIR [SECONDS] [ROUNDS]    (default: 10 s, 5 rounds)
+#
+# 1. CPU. On a private Xvfb (1280x1024, 24 bits) with openbox, selvane and
+#    bare-sdl-window (bench/bare_sdl_window.cpp: a 400x400 window drawn
+#    through its surface, woken every millisecond by SDL's own wait, pushing
+#    one 4x4 rectangle to the display on each wake-up) run one after the
+#    other, alternating, ROUNDS times each. Each run is measured for SECONDS
+#    after 3 s of warming up, as the share of one core the process used (the
+#    time its threads ran, in nanoseconds, from /proc/PID/task/*/schedstat).
+#    Prints each run (with the X server's share meanwhile), the medians and
+#    selvane's median over the bare program's.
+# 2. Bytes. On a private Xvfb without the shared-memory extension ("-extension
+#    MIT-SHM", as any remote display is), each runs once for SECONDS: the
+#    bytes a second it sends to the X server, read as the growth of wchar in
+#    /proc/PID/io (everything the process writes; it writes nothing but the
+#    requests Xlib sends on the display's socket). With tests/e2e built,
+#    selvane's frames and hand-overs a second are counted too, and the test
+#    that compares the window's picture with the frame worked out for a held
+#    clock runs on such a display.
+#
+# Builds nothing: BUILD_DIR must hold app/selvane and bench/bare-sdl-window.
+set -euo pipefail
+build=${1:?usage: window_pace.sh BUILD_DIR [SECONDS] [ROUNDS]}
+seconds=${2:-10}
+rounds=${3:-5}
+selvane=$build/app/selvane
+bare=$build/bench/bare-sdl-window
+counter=$build/tests/e2e/libselvane_frame_counter.so
+e2e=$build/tests/e2e/e2e_tests
+for tool in "$selvane" "$bare"; do
+  [ -x "$tool" ] || { echo "window_pace.sh: $tool is missing; build first" >&2; exit 2; }
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+
+# A private Xvfb (its extra arguments given) with openbox; sets DISPLAY and
+# server, and adds both to pids.
+start_display() {
+  rm -f "$work/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp "$@" 3>"$work/display" 2>>"$work/xvfb.err" &
+  server=$!
+  pids+=("$server")
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+  export DISPLAY=":$(head -n1 "$work/display")"
+  XDG_CONFIG_HOME="$work/config" openbox --sm-disable >/dev/null 2>>"$work/openbox.err" &
+  pids+=($!)
+  for _ in $(seq 100); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.1; done
+}
+
+stop_display() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  pids=()
+}
+
+# Nanoseconds on a CPU, all threads.
+cpu() { cat /proc/"$1"/task/*/schedstat | awk '{ t += $1 } END { printf "%.0f\n", t }'; }
+written() { awk '/^wchar:/ {print $2}' "/proc/$1/io"; }
+median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+# Runs a program for SECONDS after warming up; prints "cpu% bytes/s
+# server-cpu%".
+measure() {
+  "$@" 2>>"$work/programs.err" &
+  local app=$!
+  pids+=("$app")
+  sleep 3
+  local c0 w0 x0 c1 w1 x1
+  c0=$(cpu $app); w0=$(written $app); x0=$(cpu $server)
+  sleep "$seconds"
+  c1=$(cpu $app); w1=$(written $app); x1=$(cpu $server)
+  kill "$app"
+  wait "$app" 2>/dev/null || true
+  awk -v c="$((c1 - c0))" -v w="$((w1 - w0))" -v x="$((x1 - x0))" -v s="$seconds" \
+    'BEGIN { printf "%.2f %.0f %.2f\n", 100 * c / 1e9 / s, w / s, 100 * x / 1e9 / s }'
+}
+
+echo "1. share of one core, ${seconds} s a run, alternating (Xvfb 24 bits with MIT-SHM, openbox)"
+start_display
+for round in $(seq "$rounds"); do
+  read -r s _ sx < <(measure "$selvane")
+  read -r b _ bx < <(measure "$bare")
+  echo "$s" >>"$work/selvane.cpu"
+  echo "$b" >>"$work/bare.cpu"
+  printf "   round %d: selvane %5.2f %%   bare-sdl-window %5.2f %%   (the X server meanwhile %.2f %% and %.2f %%)\n" \
+    "$round" "$s" "$b" "$sx" "$bx"
+done
+stop_display
+s=$(median <"$work/selvane.cpu")
+b=$(median <"$work/bare.cpu")
+awk -v s="$s" -v b="$b" 'BEGIN {
+  printf "   medians: selvane %.2f %%, bare-sdl-window %.2f %%; ratio %.2f\n", s, b, s / b
+}'
+
+echo "2. bytes to the X server, ${seconds} s (Xvfb without MIT-SHM, openbox)"
+start_display -extension MIT-SHM
+read -r _ sb _ < <(measure "$bare")
+if [ -f "$counter" ]; then
+  read -r _ ss _ < <(measure env SELVANE_FRAME_COUNT_FILE="$work/frames" LD_PRELOAD="$counter" "$selvane")
+else
+  read -r _ ss _ < <(measure "$selvane")
+fi
+stop_display
+awk -v s="$ss" -v b="$sb" 'BEGIN {
+  printf "   selvane %.3f MB/s, bare-sdl-window %.3f MB/s\n", s / 1e6, b / 1e6
+}'
+if [ -s "$work/frames" ]; then
+  # The counter's lines: "<ms> <hand-overs> <frames>", once a second.
+  awk 'NR == 1 { t0 = $1; h0 = $2; f0 = $3 } { t = $1; h = $2; f = $3 } END {
+    if (t > t0) printf "   selvane: %.0f frames a second, %.1f hand-overs a second\n", (f - f0) * 1000 / (t - t0), (h - h0) * 1000 / (t - t0)
+  }' "$work/frames"
+fi
+if [ -x "$e2e" ]; then
+  if "$e2e" --gtest_filter='Screens/HeldPictureTest.*NoSharedMemory*' --gtest_brief=1 >"$work/e2e.out" 2>&1 &&
+    grep -q '^\[  PASSED  \] [1-9]' "$work/e2e.out"; then
+    echo "   the picture without MIT-SHM: exact (e2e HeldPictureTest, NoSharedMemory cases)"
+  else
+    echo "   the picture without MIT-SHM: WRONG" >&2
+    tail -n 20 "$work/e2e.out" >&2
+    exit 1
+  fi
+fi

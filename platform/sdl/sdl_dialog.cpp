@@ -1,0 +1,417 @@
+// The toolkit's message box as a window of the SDL backend: laid out from its
+// text, drawn on the window's surface (text through SDL2_ttf, the icon by
+// coverage), and worked by the keys and the mouse.
+//
+// Layout, at the desktop's usual 96 dots per inch:
+//
+//   +--------------------------------------------+
+//   |  (X)  text, wrapped to at most              |  white
+//   |       MaxTextWidth pixels                   |
+//   |--------------------------------------------|
+//   |                              [   OK   ]     |  grey band
+//   +--------------------------------------------+
+#include "sdl_dialog.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "error_icon.h"
+#include "sdl_font.h"
+#include "text_wrap.h"
+#include "x11_quirks.h"
+
+namespace selvane::platform::sdl {
+
+namespace {
+
+// The size of the text's em in pixels: 10.5 points.
+constexpr int TextPixels = 14;
+constexpr int Margin = 20;
+constexpr int IconSize = 32;
+constexpr int IconGap = 14;
+constexpr int MaxTextWidth = 440;
+// Japanese reads better with a little more room between lines than the
+// font's own line height gives.
+constexpr int LineGap = 3;
+constexpr int MinContentWidth = 220;
+constexpr int ButtonWidth = 88;
+constexpr int ButtonHeight = 28;
+constexpr int ButtonGap = 8;
+constexpr int BandPadding = 12;
+
+struct TRgb {
+  Uint8 R, G, B;
+};
+
+constexpr TRgb ContentColour{255, 255, 255};
+constexpr TRgb BandColour{240, 240, 240};
+constexpr TRgb BandLineColour{223, 223, 223};
+constexpr SDL_Color TextColour{0, 0, 0, 255};
+constexpr TRgb ButtonFace{225, 225, 225};
+constexpr TRgb ButtonBorder{173, 173, 173};
+constexpr TRgb HoverFace{229, 241, 251};
+constexpr TRgb PressedFace{204, 228, 247};
+constexpr TRgb AccentBorder{0, 120, 215};
+
+// A surface of the process's own, freed with it.
+struct TSurface {
+  SDL_Surface* Surface = nullptr;
+  TSurface() = default;
+  explicit TSurface(SDL_Surface* surface) : Surface(surface) {}
+  TSurface(TSurface&& other) noexcept : Surface(other.Surface) { other.Surface = nullptr; }
+  TSurface& operator=(TSurface&& other) noexcept {
+    std::swap(Surface, other.Surface);
+    return *this;
+  }
+  ~TSurface() {
+    if (Surface) SDL_FreeSurface(Surface);
+  }
+};
+
+void Fill(SDL_Surface* surface, const SDL_Rect& area, TRgb colour) {
+  SDL_FillRect(surface, &area, SDL_MapRGB(surface->format, colour.R, colour.G, colour.B));
+}
+
+// A frame of the given width just inside the area.
+void Outline(SDL_Surface* surface, const SDL_Rect& area, int width, TRgb colour) {
+  Fill(surface, SDL_Rect{area.x, area.y, area.w, width}, colour);
+  Fill(surface, SDL_Rect{area.x, area.y + area.h - width, area.w, width}, colour);
+  Fill(surface, SDL_Rect{area.x, area.y, width, area.h}, colour);
+  Fill(surface, SDL_Rect{area.x + area.w - width, area.y, width, area.h}, colour);
+}
+
+// Blends a surface with its own alpha onto the target at x, y.
+void Blend(SDL_Surface* source, SDL_Surface* target, int x, int y) {
+  if (!source) return;
+  SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_BLEND);
+  SDL_Rect at{x, y, source->w, source->h};
+  SDL_BlitSurface(source, nullptr, target, &at);
+}
+
+}  // namespace
+
+struct TSdlDialog::TImpl {
+  TMessageBoxRequest Request;
+  SDL_Window* Window = nullptr;
+  bool TtfStarted = false;
+  TTF_Font* Font = nullptr;
+
+  // Laid out once: the client area, the icon, the text's lines and where
+  // they go, the buttons and their labels.
+  int Width = 0, Height = 0;
+  int BandTop = 0;
+  SDL_Point IconAt{};
+  std::vector<std::uint32_t> IconPixels;
+  TSurface Icon;
+  SDL_Point TextAt{};
+  int LineSkip = 0;
+  std::vector<TSurface> Lines;
+  std::vector<SDL_Rect> Buttons;
+  std::vector<TSurface> Labels;
+
+  // What the user is doing.
+  int Focused = 0;   // the button Enter and Space press; 0, the default, at first
+  int Hovered = -1;  // under the mouse
+  int Pressed = -1;  // the mouse went down on it
+  bool CentrePending = false;
+  bool Done = false;
+  int Result = -1;
+
+  ~TImpl() {
+    Lines.clear();
+    Labels.clear();
+    Icon = TSurface();
+    if (Window) SDL_DestroyWindow(Window);
+    if (Font) TTF_CloseFont(Font);
+    if (TtfStarted) TTF_Quit();
+  }
+
+  bool Open(SDL_Window* owner) {
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return false;
+    const std::optional<TFontFile> file = FindDialogFont(Request.FontName);
+    if (!file) return false;
+    if (TTF_Init() != 0) return false;
+    TtfStarted = true;
+    Font = TTF_OpenFontIndex(file->Path.c_str(), TextPixels, file->Index);
+    if (!Font) return false;
+    TTF_SetFontHinting(Font, TTF_HINTING_LIGHT);
+    Layout();
+    return MakeWindow(owner);
+  }
+
+  int Measure(std::string_view text) const {
+    int width = 0, height = 0;
+    if (text.empty()) return 0;
+    TTF_SizeUTF8(Font, std::string(text).c_str(), &width, &height);
+    return width;
+  }
+
+  TSurface Render(const std::string& text) const {
+    if (text.empty()) return TSurface();
+    return TSurface(TTF_RenderUTF8_Blended(Font, text.c_str(), TextColour));
+  }
+
+  void Layout() {
+    const std::vector<std::string> lines =
+        WrapText(Request.Text, MaxTextWidth, [this](std::string_view piece) { return Measure(piece); });
+    LineSkip = TTF_FontLineSkip(Font) + LineGap;
+    int textWidth = 0;
+    for (const std::string& line : lines) {
+      textWidth = std::max(textWidth, Measure(line));
+      Lines.push_back(Render(line));
+    }
+    const int textHeight = LineSkip * static_cast<int>(lines.size());
+
+    const int buttons = static_cast<int>(Request.Buttons.size());
+    int buttonWidth = ButtonWidth;
+    for (const std::string& label : Request.Buttons) buttonWidth = std::max(buttonWidth, Measure(label) + 24);
+    const int buttonsWidth = buttons * buttonWidth + std::max(buttons - 1, 0) * ButtonGap;
+
+    const int contentWidth = std::max(IconSize + IconGap + textWidth, MinContentWidth);
+    Width = std::max(Margin + contentWidth + Margin, buttonsWidth + 2 * BandPadding);
+    const int contentHeight = std::max(IconSize, textHeight);
+    BandTop = Margin + contentHeight + Margin;
+    Height = BandTop + (buttons > 0 ? BandPadding + ButtonHeight + BandPadding : 0);
+
+    // A short text stands level with the icon's middle.
+    IconAt = SDL_Point{Margin, Margin + (contentHeight - IconSize) / 2};
+    TextAt = SDL_Point{Margin + IconSize + IconGap, Margin + (contentHeight - textHeight) / 2};
+
+    IconPixels.assign(static_cast<std::size_t>(IconSize) * IconSize, 0);
+    PaintErrorIcon(IconPixels, IconSize);
+    Icon = TSurface(SDL_CreateRGBSurfaceWithFormatFrom(IconPixels.data(), IconSize, IconSize, 32, IconSize * 4,
+                                                       SDL_PIXELFORMAT_ARGB8888));
+
+    // Buttons at the right of the band, the first one leftmost.
+    int x = Width - BandPadding - buttonsWidth;
+    for (const std::string& label : Request.Buttons) {
+      Buttons.push_back(SDL_Rect{x, BandTop + BandPadding, buttonWidth, ButtonHeight});
+      Labels.push_back(Render(label));
+      x += buttonWidth + ButtonGap;
+    }
+  }
+
+  bool MakeWindow(SDL_Window* owner) {
+    // Drawn through the window's surface in shared memory, as the program's
+    // window is; a dialog frame, which the window manager keeps above its
+    // owner.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, "_NET_WM_WINDOW_TYPE_DIALOG");
+    const int display = owner ? std::max(SDL_GetWindowDisplayIndex(owner), 0) : 0;
+    const int centred = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    Window = SDL_CreateWindow(Request.Caption.c_str(), centred, centred, Width, Height, SDL_WINDOW_HIDDEN);
+    if (!Window) return false;
+    if (owner) SDL_SetWindowModalFor(Window, owner);
+    // Centred as the user sees it, frame included: before the window is
+    // mapped where the window manager tells the frame, else at its first
+    // event once mapped.
+    if (const auto frame = AskFrameExtents(Window)) {
+      CentreFrame(*frame, /*clientPosition=*/false);
+    } else {
+      CentrePending = true;
+    }
+    SDL_ShowWindow(Window);
+    SDL_RaiseWindow(Window);
+    Paint();
+    return true;
+  }
+
+  // Before the first mapping SDL's position is the frame's corner; afterwards
+  // it is the client area's.
+  void CentreFrame(const TFrameExtents& frame, bool clientPosition) {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(Window), 0), &bounds) != 0) return;
+    int x = bounds.x + (bounds.w - (Width + frame.Left + frame.Right)) / 2;
+    int y = bounds.y + (bounds.h - (Height + frame.Top + frame.Bottom)) / 2;
+    if (clientPosition) x += frame.Left, y += frame.Top;
+    SDL_SetWindowPosition(Window, x, y);
+  }
+
+  void CentreByKnownFrame() {
+    CentrePending = false;
+    TFrameExtents frame;
+    if (SDL_GetWindowBordersSize(Window, &frame.Top, &frame.Left, &frame.Bottom, &frame.Right) != 0) return;
+    if (frame.Top == 0 && frame.Left == 0 && frame.Bottom == 0 && frame.Right == 0) return;
+    CentreFrame(frame, /*clientPosition=*/true);
+  }
+
+  void Paint() {
+    SDL_Surface* surface = SDL_GetWindowSurface(Window);
+    if (!surface) return;
+    Fill(surface, SDL_Rect{0, 0, Width, BandTop}, ContentColour);
+    Blend(Icon.Surface, surface, IconAt.x, IconAt.y);
+    for (std::size_t k = 0; k < Lines.size(); ++k) {
+      Blend(Lines[k].Surface, surface, TextAt.x, TextAt.y + static_cast<int>(k) * LineSkip);
+    }
+    if (!Buttons.empty()) {
+      Fill(surface, SDL_Rect{0, BandTop, Width, Height - BandTop}, BandColour);
+      Fill(surface, SDL_Rect{0, BandTop, Width, 1}, BandLineColour);
+    }
+    for (std::size_t k = 0; k < Buttons.size(); ++k) {
+      const SDL_Rect& button = Buttons[k];
+      const int index = static_cast<int>(k);
+      const bool pressed = Pressed == index && Hovered == index;
+      Fill(surface, button, pressed ? PressedFace : Hovered == index ? HoverFace : ButtonFace);
+      // The keyboard's button has a border twice as wide in the accent
+      // colour, so the focus is seen.
+      if (Focused == index) {
+        Outline(surface, button, 2, AccentBorder);
+      } else {
+        Outline(surface, button, 1, Hovered == index ? AccentBorder : ButtonBorder);
+      }
+      if (SDL_Surface* label = Labels[k].Surface) {
+        Blend(label, surface, button.x + (button.w - label->w) / 2, button.y + (button.h - label->h) / 2);
+      }
+    }
+    SDL_UpdateWindowSurface(Window);
+  }
+
+  int ButtonAt(int x, int y) const {
+    const SDL_Point point{x, y};
+    for (std::size_t k = 0; k < Buttons.size(); ++k) {
+      if (SDL_PointInRect(&point, &Buttons[k])) return static_cast<int>(k);
+    }
+    return -1;
+  }
+
+  void Finish(int result) {
+    if (Done) return;
+    Done = true;
+    Result = result;
+    SDL_HideWindow(Window);
+  }
+
+  // Esc and the close box: the last button, the box's cancel button.
+  void Cancel() { Finish(static_cast<int>(Buttons.size()) - 1); }
+
+  void MoveFocus(int step) {
+    const int count = static_cast<int>(Buttons.size());
+    if (count == 0) return;
+    Focused = ((Focused + step) % count + count) % count;
+    Paint();
+  }
+
+  void HandleKey(const SDL_KeyboardEvent& key) {
+    // A key held down since before the box came is not an answer to it.
+    if (key.repeat) return;
+    const bool shift = (key.keysym.mod & KMOD_SHIFT) != 0;
+    switch (key.keysym.sym) {
+      case SDLK_RETURN:
+      case SDLK_KP_ENTER:
+      case SDLK_SPACE:
+        if (!Buttons.empty()) Finish(Focused);
+        break;
+      case SDLK_ESCAPE:
+        Cancel();
+        break;
+      case SDLK_F4:
+        // Alt+F4 where no window manager takes it.
+        if (key.keysym.mod & KMOD_ALT) Cancel();
+        break;
+      case SDLK_TAB:
+        MoveFocus(shift ? -1 : 1);
+        break;
+      case SDLK_LEFT:
+      case SDLK_UP:
+        MoveFocus(-1);
+        break;
+      case SDLK_RIGHT:
+      case SDLK_DOWN:
+        MoveFocus(1);
+        break;
+      default:
+        break;
+    }
+  }
+
+  void HandleEvent(const SDL_Event& event, bool active) {
+    if (Done) return;
+    switch (event.type) {
+      case SDL_WINDOWEVENT:
+        if (CentrePending) CentreByKnownFrame();
+        switch (event.window.event) {
+          case SDL_WINDOWEVENT_EXPOSED:
+            Paint();
+            break;
+          case SDL_WINDOWEVENT_CLOSE:
+            if (active) Cancel();
+            break;
+          case SDL_WINDOWEVENT_LEAVE:
+            if (Hovered != -1) {
+              Hovered = -1;
+              Paint();
+            }
+            break;
+          default:
+            break;
+        }
+        break;
+      case SDL_KEYDOWN:
+        if (active) HandleKey(event.key);
+        break;
+      case SDL_MOUSEMOTION:
+        if (const int under = ButtonAt(event.motion.x, event.motion.y); under != Hovered) {
+          Hovered = under;
+          Paint();
+        }
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (active && event.button.button == SDL_BUTTON_LEFT) {
+          Pressed = Hovered = ButtonAt(event.button.x, event.button.y);
+          if (Pressed >= 0) Focused = Pressed;
+          Paint();
+        }
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (event.button.button == SDL_BUTTON_LEFT && Pressed >= 0) {
+          const int released = ButtonAt(event.button.x, event.button.y);
+          const int pressed = Pressed;
+          Pressed = -1;
+          if (active && released == pressed) {
+            Finish(pressed);
+          } else {
+            Paint();
+          }
+        }
+        break;
+      default:
+        break;
+    }
+  }
+};
+
+TSdlDialog::TSdlDialog(const TMessageBoxRequest& request, SDL_Window* owner) : Impl_(std::make_unique<TImpl>()) {
+  Impl_->Request = request;
+  if (!Impl_->Open(owner)) Impl_.reset();
+}
+
+TSdlDialog::~TSdlDialog() = default;
+
+bool TSdlDialog::Shown() const { return Impl_ != nullptr; }
+std::uint32_t TSdlDialog::WindowId() const { return Impl_ ? SDL_GetWindowID(Impl_->Window) : 0; }
+int TSdlDialog::Width() const { return Impl_ ? Impl_->Width : 0; }
+int TSdlDialog::Height() const { return Impl_ ? Impl_->Height : 0; }
+
+void TSdlDialog::HandleEvent(const SDL_Event& event, bool active) {
+  if (Impl_) Impl_->HandleEvent(event, active);
+}
+
+void TSdlDialog::Raise() {
+  if (Impl_ && !Impl_->Done) SDL_RaiseWindow(Impl_->Window);
+}
+
+bool TSdlDialog::Done() const { return !Impl_ || Impl_->Done; }
+int TSdlDialog::Result() const { return Impl_ ? Impl_->Result : -1; }
+
+void WriteBoxToStderr(const TMessageBoxRequest& request) {
+  std::string text = request.Text;
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  std::fprintf(stderr, "%s: %s\n", request.Caption.c_str(), text.c_str());
+}
+
+}  // namespace selvane::platform::sdl

@@ -1,0 +1,107 @@
+// Font lookup through fontconfig. The family a form description names comes
+// from another system, where it is always installed; here it usually is not,
+// and fontconfig would then answer with its default font, which has no
+// Japanese. So the answer is taken only if it shows Japanese, and otherwise
+// the stand-in or the best Japanese font is asked for.
+//
+// Each lookup loads the font configuration of its own (from fontconfig's
+// caches, some milliseconds) and lets it go again: a box is rare, and nothing
+// of fontconfig stays in the process between boxes.
+#include "sdl_font.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <string>
+
+namespace selvane::platform::sdl {
+
+namespace {
+
+const FcChar8* Utf8(const char* text) { return reinterpret_cast<const FcChar8*>(text); }
+
+// Owns a fontconfig pattern.
+struct TPattern {
+  FcPattern* Pattern;
+  explicit TPattern(FcPattern* pattern) : Pattern(pattern) {}
+  ~TPattern() {
+    if (Pattern) FcPatternDestroy(Pattern);
+  }
+  TPattern(const TPattern&) = delete;
+  TPattern& operator=(const TPattern&) = delete;
+};
+
+bool ShowsJapanese(FcPattern* font) {
+  FcLangSet* languages = nullptr;
+  if (FcPatternGetLangSet(font, FC_LANG, 0, &languages) != FcResultMatch) return false;
+  return FcLangSetHasLang(languages, Utf8("ja")) == FcLangEqual;
+}
+
+std::optional<TFontFile> FileOf(FcPattern* font) {
+  FcChar8* path = nullptr;
+  if (FcPatternGetString(font, FC_FILE, 0, &path) != FcResultMatch || !path) return std::nullopt;
+  TFontFile file;
+  file.Path = reinterpret_cast<const char*>(path);
+  int index = 0;
+  if (FcPatternGetInteger(font, FC_INDEX, 0, &index) == FcResultMatch) file.Index = index;
+  FcChar8* family = nullptr;
+  if (FcPatternGetString(font, FC_FAMILY, 0, &family) == FcResultMatch && family) {
+    file.Family = reinterpret_cast<const char*>(family);
+  }
+  return file;
+}
+
+// A pattern asking for Japanese text, filled in as fontconfig fills in every
+// request (the system's and the user's rules, then the defaults).
+FcPattern* JapanesePattern() {
+  FcPattern* pattern = FcPatternCreate();
+  FcLangSet* languages = FcLangSetCreate();
+  FcLangSetAdd(languages, Utf8("ja"));
+  FcPatternAddLangSet(pattern, FC_LANG, languages);
+  FcLangSetDestroy(languages);
+  return pattern;
+}
+
+void Complete(FcConfig* config, FcPattern* pattern) {
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+}
+
+std::optional<TFontFile> Find(FcConfig* config, std::string_view familyName) {
+  // The named family first, then its stand-ins.
+  TPattern named(JapanesePattern());
+  if (!familyName.empty()) FcPatternAddString(named.Pattern, FC_FAMILY, Utf8(std::string(familyName).c_str()));
+  for (std::string_view family : StandInFamilies) {
+    FcPatternAddString(named.Pattern, FC_FAMILY, Utf8(std::string(family).c_str()));
+  }
+  Complete(config, named.Pattern);
+  FcResult result = FcResultNoMatch;
+  TPattern match(FcFontMatch(config, named.Pattern, &result));
+  if (match.Pattern && ShowsJapanese(match.Pattern)) return FileOf(match.Pattern);
+
+  // Any font that shows Japanese, in fontconfig's order of preference.
+  TPattern japanese(JapanesePattern());
+  Complete(config, japanese.Pattern);
+  FcFontSet* sorted = FcFontSort(config, japanese.Pattern, FcTrue, nullptr, &result);
+  std::optional<TFontFile> found;
+  if (sorted) {
+    for (int k = 0; k < sorted->nfont && !found; ++k) {
+      TPattern font(FcFontRenderPrepare(config, japanese.Pattern, sorted->fonts[k]));
+      if (font.Pattern && ShowsJapanese(font.Pattern)) found = FileOf(font.Pattern);
+    }
+    FcFontSetDestroy(sorted);
+  }
+  if (found) return found;
+  return match.Pattern ? FileOf(match.Pattern) : std::nullopt;
+}
+
+}  // namespace
+
+std::optional<TFontFile> FindDialogFont(std::string_view familyName) {
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (!config) return std::nullopt;
+  std::optional<TFontFile> found = Find(config, familyName);
+  FcConfigDestroy(config);
+  return found;
+}
+
+}  // namespace selvane::platform::sdl

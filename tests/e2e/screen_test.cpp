@@ -1,0 +1,245 @@
+// The real selvane's picture, pixel for pixel, on the screens it meets: 16,
+// 24 and 30-bit colour, with and without shared memory, after being covered,
+// minimised and unmapped, and made fullscreen; and the one line it leaves on
+// a screen it cannot draw on. The program's clock is held by a preloaded
+// aid (held_clock.cpp), so the window settles on one frame, which the test
+// works out itself from the clock readings the program took.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "animation.h"
+#include "pixel_canvas.h"
+#include "window_fixture.h"
+
+namespace selvane::e2e {
+namespace {
+
+
+class HeldClockTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    char dir[] = "/tmp/selvane-clock-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    LogDir = dir;
+  }
+
+  void TearDown() override {
+    WindowTest::TearDown();
+    std::error_code ignored;
+    std::filesystem::remove_all(LogDir, ignored);
+  }
+
+  void LaunchHeld(TScreen screen = {}) {
+    ASSERT_NO_FATAL_FAILURE(Launch(true, screen, {{"LD_PRELOAD", SELVANE_HELD_CLOCK}, {"SELVANE_CLOCK_LOG", Log()}}));
+    // Some frames first, so the clock stops in the middle of the animation.
+    ASSERT_TRUE(WaitUntil([&] { return LitPixels(Client()) >= 1000; }, 10s)) << "the window stayed dark";
+    std::this_thread::sleep_for(700ms);
+  }
+
+  // Where the clock holder writes the readings.
+  std::string Log() const { return LogDir + "/readings"; }
+  std::string LogDir;
+
+  static int LitPixels(const TImage& image) {
+    int lit = 0;
+    for (const TPixel p : image.Pixels) lit += p != 0;
+    return lit;
+  }
+
+  // Stops the program's clock; the frame its window must settle on, made
+  // from the readings the program took, the way the program makes frames.
+  std::unique_ptr<TPixelCanvas> Hold() {
+    App.Signal(SIGUSR1);
+    std::vector<std::uint32_t> readings;
+    const bool written = WaitUntil(
+        [&] {
+          readings.clear();
+          std::ifstream in(Log());
+          if (!in) return false;
+          std::string line;
+          while (std::getline(in, line)) {
+            if (line == "overflow") return false;
+            readings.push_back(static_cast<std::uint32_t>(std::stoul(line)));
+          }
+          return true;
+        },
+        10s);
+    if (!written || readings.empty()) {
+      ADD_FAILURE() << "the held clock wrote no readings";
+      return nullptr;
+    }
+    auto frame = std::make_unique<TPixelCanvas>();
+    auto animation = ShownAnimation(readings.front());
+    for (std::size_t i = 1; i < readings.size(); ++i) FrameTick(*animation, *frame, readings[i]);
+    if (readings.size() == 1) FrameTick(*animation, *frame, readings.front());
+    return frame;
+  }
+
+  // Whether the screen shows the frame with its top left corner at (x, y):
+  // each channel exactly, or on a screen with fewer than 8 bits a channel,
+  // within one of the screen's steps. Waits up to the limit for it.
+  ::testing::AssertionResult ShowsFrame(const TPixelCanvas& frame, int x, int y, TDuration limit = 5s) const {
+    const int bits = Session->ChannelBits();
+    const int slack = bits >= 8 ? 0 : (255 + (1 << bits) - 2) / ((1 << bits) - 1);
+    auto near = [slack](TPixel screen, TColor wanted) {
+      for (int shift : {0, 8, 16}) {
+        const int seen = static_cast<int>(screen >> (16 - shift) & 0xFF);  // red first on the screen
+        const int made = (wanted >> shift) & 0xFF;                          // red lowest in a colour
+        if (std::abs(seen - made) > slack) return false;
+      }
+      return true;
+    };
+    int wrong = 0;
+    std::ostringstream first;
+    const bool shown = WaitUntil(
+        [&] {
+          const TImage image = Session->Grab(x, y, ClientWidth, ClientHeight);
+          if (image.Pixels.empty()) return false;
+          wrong = 0;
+          first.str("");
+          for (int row = 0; row < ClientHeight; ++row) {
+            for (int col = 0; col < ClientWidth; ++col) {
+              if (near(image.At(col, row), frame.Pixel(col, row))) continue;
+              if (wrong++ == 0) {
+                first << " first at " << col << "," << row << ": screen 0x" << std::hex << image.At(col, row)
+                      << ", frame 0x" << frame.Pixel(col, row) << std::dec;
+              }
+            }
+          }
+          return wrong == 0;
+        },
+        limit, 100ms);
+    if (shown) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << wrong << " pixels differ from the frame;" << first.str();
+  }
+
+  ::testing::AssertionResult ShowsFrameInClientArea(const TPixelCanvas& frame, TDuration limit = 5s) const {
+    const auto g = Session->Geometry(Window);
+    return ShowsFrame(frame, g.X, g.Y, limit);
+  }
+};
+
+struct TScreenCase {
+  const char* Name;
+  TScreen Screen;
+};
+
+void PrintTo(const TScreenCase& c, std::ostream* out) { *out << c.Name; }
+
+class HeldPictureTest : public HeldClockTest, public ::testing::WithParamInterface<TScreenCase> {};
+
+TEST_P(HeldPictureTest, TheWindowSettlesOnTheFrameOfTheHeldClock) {
+  ASSERT_NO_FATAL_FAILURE(LaunchHeld(GetParam().Screen));
+  const auto frame = Hold();
+  ASSERT_TRUE(frame);
+  EXPECT_TRUE(ShowsFrameInClientArea(*frame));
+  EXPECT_TRUE(App.Running()) << Stderr();
+  EXPECT_EQ(Stderr(), "");
+}
+
+// Without shared memory the pixels go through the display's socket, as to
+// any remote display. 30-bit colour is what screens for 10-bit monitors run.
+INSTANTIATE_TEST_SUITE_P(Screens, HeldPictureTest,
+                         ::testing::Values(TScreenCase{"Depth24", {24, true}},
+                                           TScreenCase{"Depth24NoSharedMemory", {24, false}},
+                                           TScreenCase{"Depth16", {16, true}},
+                                           TScreenCase{"Depth16NoSharedMemory", {16, false}},
+                                           TScreenCase{"Depth30", {30, true}},
+                                           TScreenCase{"Depth30NoSharedMemory", {30, false}}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(HeldClockTest, TheWholeExactPictureComesBackAfterCoveringMinimisingAndUnmapping) {
+  ASSERT_NO_FATAL_FAILURE(LaunchHeld());
+  const auto frame = Hold();
+  ASSERT_TRUE(frame);
+  ASSERT_TRUE(ShowsFrameInClientArea(*frame));
+  const std::string id = std::to_string(Window);
+
+  const auto g = Session->Geometry(Window);
+  const unsigned long cover = Session->Cover(g.X - 20, g.Y - 20, 440, 440);
+  EXPECT_TRUE(WaitUntil([&] { return Examine(Client()).WhiteCells >= 400 * 400 - 10; }, 5s)) << "not covered";
+  Session->RemoveCover(cover);
+  EXPECT_TRUE(ShowsFrameInClientArea(*frame)) << "after being covered";
+
+  ASSERT_EQ(Session->Run({"xdotool", "windowminimize", id}).Code, 0);
+  ASSERT_TRUE(WaitUntil([&] { return !Session->Viewable(Window); }, 10s)) << "not minimised";
+  ASSERT_NO_FATAL_FAILURE(Focus());
+  EXPECT_TRUE(ShowsFrameInClientArea(*frame)) << "after being minimised";
+
+  ASSERT_EQ(Session->Run({"xdotool", "windowunmap", id}).Code, 0);
+  ASSERT_TRUE(WaitUntil([&] { return !Session->Viewable(Window); }, 10s)) << "not unmapped";
+  ASSERT_EQ(Session->Run({"xdotool", "windowmap", id}).Code, 0);
+  ASSERT_TRUE(WaitUntil([&] { return Session->Viewable(Window); }, 10s)) << "not mapped again";
+  EXPECT_TRUE(ShowsFrameInClientArea(*frame)) << "after being unmapped";
+  EXPECT_TRUE(App.Running()) << Stderr();
+}
+
+TEST_F(HeldClockTest, FullscreenShowsThePictureCentredOnTheFormsColour) {
+  ASSERT_NO_FATAL_FAILURE(LaunchHeld());
+  const auto frame = Hold();
+  ASSERT_TRUE(frame);
+  const std::string id = std::to_string(Window);
+
+  ASSERT_EQ(Session->Run({"wmctrl", "-i", "-r", id, "-b", "add,fullscreen"}).Code, 0);
+  TXSession::TGeometry g;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        g = Session->Geometry(Window);
+        return g.Width == ScreenWidth && g.Height == ScreenHeight;
+      },
+      10s))
+      << "the window is " << g.Width << " by " << g.Height << " at " << g.X << "," << g.Y;
+  const int left = g.X + (ScreenWidth - ClientWidth) / 2, top = g.Y + (ScreenHeight - ClientHeight) / 2;
+  EXPECT_TRUE(ShowsFrame(*frame, left, top));
+  // Black all round it: the form's colour.
+  const TImage screen = Session->Grab(0, 0, ScreenWidth, ScreenHeight);
+  int lit = 0;
+  for (int y = 0; y < ScreenHeight; ++y) {
+    for (int x = 0; x < ScreenWidth; ++x) {
+      const bool picture = x >= left && x < left + ClientWidth && y >= top && y < top + ClientHeight;
+      lit += !picture && screen.At(x, y) != 0;
+    }
+  }
+  EXPECT_EQ(lit, 0) << "pixels lit outside the picture";
+
+  // Back at its own size, the picture fills the client area again.
+  ASSERT_EQ(Session->Run({"wmctrl", "-i", "-r", id, "-b", "remove,fullscreen"}).Code, 0);
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        g = Session->Geometry(Window);
+        return g.Width == ClientWidth && g.Height == ClientHeight;
+      },
+      10s))
+      << "the window is " << g.Width << " by " << g.Height;
+  EXPECT_TRUE(ShowsFrameInClientArea(*frame));
+  const TRun hints = Session->Run({"xprop", "-id", id, "WM_NORMAL_HINTS"});
+  EXPECT_NE(hints.Out.find("maximum size: 400 by 400"), std::string::npos) << hints.Out;
+  EXPECT_TRUE(App.Running()) << Stderr();
+}
+
+// A screen of 8-bit colour cannot show the picture: one line says so and the
+// program ends with exit code 1, before any window or box appears.
+TEST(PaletteScreenTest, SaysSoInOneLineAndExitsWithOne) {
+  TXSession session(false, {8, true});
+  TProcess app = session.Start({SELVANE_BINARY}, "selvane");
+  const auto code = app.Wait(20s);
+  const std::string err = session.ReadFile("selvane.err");
+  ASSERT_TRUE(code) << "selvane kept running on an 8-bit screen";
+  EXPECT_EQ(*code, 1);
+  EXPECT_EQ(err.rfind("selvane: ", 0), 0u) << err;
+  EXPECT_NE(err.find("8-bit colour"), std::string::npos) << err;
+  EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+  EXPECT_NE(session.Run({"xdotool", "search", "--name", "^Selvane$"}).Code, 0) << "a window appeared";
+}
+
+}  // namespace
+}  // namespace selvane::e2e

@@ -1,0 +1,94 @@
+// The fixture of the end-to-end tests: the real selvane on a private Xvfb
+// display, found by its title and read off the screen.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "picture.h"
+#include "x_session.h"
+
+namespace selvane::e2e {
+
+inline constexpr int ScreenWidth = 1280;
+inline constexpr int ScreenHeight = 1024;
+
+class WindowTest : public ::testing::Test {
+ protected:
+  // Starts selvane (with more variables in its environment if given) and
+  // waits until its window is shown and placed.
+  void Launch(bool withWindowManager = true, TScreen screen = {}, const std::map<std::string, std::string>& env = {}) {
+    WithWindowManager = withWindowManager;
+    Session = std::make_unique<TXSession>(withWindowManager, screen);
+    App = Session->Start({SELVANE_BINARY}, "selvane", env);
+    const auto window = Session->WaitForWindow("Selvane", 30s);
+    ASSERT_TRUE(window) << "no window titled Selvane appeared; stderr: " << Session->ReadFile("selvane.err");
+    Window = *window;
+    // The window manager may still be placing it: wait until it stays put.
+    TXSession::TGeometry last = Session->Geometry(Window);
+    int still = 0;
+    WaitUntil(
+        [&] {
+          const auto now = Session->Geometry(Window);
+          still = (now.X == last.X && now.Y == last.Y) ? still + 1 : 0;
+          last = now;
+          return still >= 3;
+        },
+        5s, 100ms);
+  }
+
+  TImage Client() const {
+    const auto g = Session->Geometry(Window);
+    // Empty while the window is partly off the screen (as it may be for a
+    // moment while the window manager places it).
+    return Session->Grab(g.X, g.Y, 400, 400);
+  }
+
+  // Waits until the window shows the animation (the first frames may still
+  // be on their way).
+  bool WaitForGalaxy(TDuration limit = 10s) const {
+    return WaitUntil([&] { return ShowsTheGalaxy(Examine(Client())); }, limit, 100ms);
+  }
+
+  // Gives the window the keyboard. The request is repeated until it holds:
+  // a window manager may pass over one that comes while it is busy.
+  void Focus() const {
+    const std::string id = std::to_string(Window);
+    const bool focused = WaitUntil(
+        [&] {
+          const TRun now = Session->Run({"xdotool", WithWindowManager ? "getactivewindow" : "getwindowfocus"});
+          if (now.Code == 0 && now.Out == id + "\n" && Session->Viewable(Window)) return true;
+          Session->Run({"xdotool", WithWindowManager ? "windowactivate" : "windowfocus", id});
+          return false;
+        },
+        15s, 200ms);
+    ASSERT_TRUE(focused) << "the window did not get the keyboard";
+  }
+
+  void Keys(const std::vector<std::string>& keys) const {
+    std::vector<std::string> argv = {"xdotool", "key", "--delay", "30"};
+    argv.insert(argv.end(), keys.begin(), keys.end());
+    ASSERT_EQ(Session->Run(argv).Code, 0);
+  }
+
+  std::string Stderr() const { return Session->ReadFile("selvane.err"); }
+
+  bool WithWindowManager = true;
+  std::unique_ptr<TXSession> Session;
+  TProcess App;
+  unsigned long Window = 0;
+
+  void TearDown() override {
+    App.Stop();
+    Session.reset();
+  }
+};
+
+}  // namespace selvane::e2e
