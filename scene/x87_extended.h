@@ -106,8 +106,10 @@ inline void UseExtendedRounding() {
 }
 
 // Nearest integer, halves going to the even integer (the rounding control
-// that UseExtendedRounding keeps).
-inline std::int32_t RoundEven(long double x) { return static_cast<std::int32_t>(std::lrintl(x)); }
+// that UseExtendedRounding keeps). Through the 64-bit conversion, since long
+// has 32 bits on Windows: a value beyond 32 bits wraps as everywhere else,
+// instead of becoming the x87's integer indefinite.
+inline std::int32_t RoundEven(long double x) { return static_cast<std::int32_t>(std::llrintl(x)); }
 inline std::int64_t RoundEven64(long double x) { return static_cast<std::int64_t>(std::llrintl(x)); }
 inline std::int32_t TruncZero(long double x) { return static_cast<std::int32_t>(x); }
 inline long double Floor(long double x) { return std::floor(x); }

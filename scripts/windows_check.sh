@@ -84,11 +84,19 @@ render_native="$native/tools/selvane-render"
 [ -x "$render_native" ] || { echo "no native selvane-render in $native/tools" >&2; exit 1; }
 say "native: $render_native"
 
-windows_tests=(scene_tests present_tests allocation_tests reliability_tests digest_tests tools_tests platform_tests)
+# (The software type's tests need a 128-bit integer: x86-64 only.)
+windows_tests=(scene_tests present_tests allocation_tests reliability_tests digest_tests tools_tests platform_tests
+  soft_tests)
 for arch in x86_64 i686; do
   configure "$arch" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-$arch.cmake \
     -DSELVANE_HOST_RENDER="$(realpath "$render_native")"
-  build "$arch" selvane selvane-render selvane_fault_probe "${windows_tests[@]}"
+  targets=(selvane selvane-render selvane_fault_probe selvane-scene-facts "${windows_tests[@]}")
+  if [ "$arch" = i686 ]; then
+    kept=()
+    for t in "${targets[@]}"; do [ "$t" = soft_tests ] || kept+=("$t"); done
+    targets=("${kept[@]}")
+  fi
+  build "$arch" "${targets[@]}"
   (cd "$root/$arch" && rm -f Selvane-*.exe Selvane-*.zip && cpack -G "NSIS;ZIP" >cpack.log 2>&1) ||
     { tail -20 "$root/$arch/cpack.log" >&2; exit 1; }
   say "$arch: $(cd "$root/$arch" && ls Selvane-*.exe Selvane-*.zip | tr '\n' ' ')"
@@ -231,6 +239,18 @@ if [ "$wine_ok" -eq 1 ]; then
     compare "$name ($count frames) lines" "$out/$name.native.lines" "$out/$name.x86_64.lines"
     compare "$name ($count frames) raw" "$out/$name.native.sha256" "$out/$name.x86_64.sha256"
   done
+
+  # What show time works out: orientation, star table, every arm table cell.
+  facts_native="$native/tests/cross/selvane-scene-facts"
+  if [ -x "$facts_native" ]; then
+    "$facts_native" >"$out/facts.native.txt"
+    # (The printer writes text: its lines end in CR LF on Windows.)
+    "$wine64" "$(exe x86_64 tests/cross/selvane-scene-facts.exe)" | tr -d '\r' >"$out/facts.x86_64.txt"
+    compare "show time ($(grep -c '^cell' "$out/facts.native.txt") arm table cells, $(grep -c '^star' "$out/facts.native.txt") stars)" \
+      "$out/facts.native.txt" "$out/facts.x86_64.txt"
+  else
+    say "show-time facts: not compared (no $facts_native in the native build)"
+  fi
 
   # PNG pictures: the same bytes; frame lines end in LF alone.
   "$render_native" --every 40 --count 25 --png "$scratch/png-native" >/dev/null

@@ -14,6 +14,7 @@
 #include <mmsystem.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -266,15 +267,24 @@ class TWin32Backend final : public TBackend {
     // Without an owner, centred on the screen; task-modal, so every window
     // of the program waits for it. Its own modal loop goes on dispatching
     // the other windows' paint and timer messages, which reach the sink.
+    // The system's box has one button, OK, which Esc and the close box also
+    // answer; the font is the system's.
     UINT type = MB_OK | MB_TASKMODAL | MB_SETFOREGROUND;
     if (request.Type == mtError) type |= MB_ICONERROR;
+    const bool endingBefore = EndedDuringBox_;
+    EndedDuringBox_ = false;
+    ++BoxDepth_;
     const int result = MessageBoxW(nullptr, text.c_str(), caption.c_str(), type);
+    --BoxDepth_;
+    const bool ended = EndedDuringBox_;
+    EndedDuringBox_ = endingBefore || ended;
     RethrowPending();
     if (result == 0) {
       std::fprintf(stderr, "%s: %s\n", request.Caption.c_str(), request.Text.c_str());
       return -1;
     }
-    return request.Buttons.empty() ? -1 : 0;
+    if (ended || request.Buttons.empty()) return -1;
+    return 0;
   }
 
   std::uint32_t Milliseconds() override { return timeGetTime(); }
@@ -311,16 +321,32 @@ class TWin32Backend final : public TBackend {
   // it is kept and raised again once the system has returned.
   bool Hand(TEvent& event) {
     if (!Sink_) return true;
+    bool more = false;
     try {
-      const bool more = Sink_->HandleEvent(event);
-      if (!more) Ending_ = true;
-      return more;
+      more = Sink_->HandleEvent(event);
     } catch (...) {
       if (!Pending_) Pending_ = std::current_exception();
-      Ending_ = true;
       event.Key = 0;
-      return false;
     }
+    if (!more) {
+      Ending_ = true;
+      // The program is ending while a box is up: the box goes at once.
+      if (BoxDepth_ > 0) CloseBoxes();
+    }
+    return more;
+  }
+
+  // Closes the system's boxes of this thread (dialogs of the system's box
+  // class), as their close box would.
+  void CloseBoxes() {
+    EndedDuringBox_ = true;
+    EnumThreadWindows(GetCurrentThreadId(), &TWin32Backend::CloseBox, 0);
+  }
+
+  static BOOL CALLBACK CloseBox(HWND hwnd, LPARAM) {
+    wchar_t name[16];
+    if (GetClassNameW(hwnd, name, 16) && std::wcscmp(name, L"#32770") == 0) PostMessageW(hwnd, WM_CLOSE, 0, 0);
+    return TRUE;
   }
 
   void RethrowPending() {
@@ -418,6 +444,10 @@ class TWin32Backend final : public TBackend {
   TWindowHandle LastHandle_ = 0;
   // Set when the sink wants no more events in this round.
   bool Ending_ = false;
+  // How many of the system's boxes are up, and whether the sink asked for
+  // the end while one was.
+  int BoxDepth_ = 0;
+  bool EndedDuringBox_ = false;
   std::exception_ptr Pending_;
 };
 

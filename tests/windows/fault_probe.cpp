@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
   };
   SetTimer(nullptr, 0, 100, &Watch);
 
-  const int code = selvane::RunSelvane(backend);
+  const int code = selvane::RunSelvane(backend).ExitCode;
   std::printf("boxes asked=%d read=%d\n", Probe.BoxesAsked, Probe.BoxesRead);
   std::printf("clock reads before=%ld during=%ld after=%ld\n", Probe.FramesBefore, Probe.FramesDuring, Probe.FramesAfter);
   if (backend.Failed) {
