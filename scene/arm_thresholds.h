@@ -35,7 +35,8 @@ using TTurns = std::uint32_t;  // a phase or a distance, in 2^-32 turn
 // phase in [0, 1) it is the phase itself, and below 0 it is rounded to a
 // double first, far below one unit.
 inline TTurns PhaseTurns(double phase) {
-  const double fraction = phase - std::floor(phase);
+  // Frames keep the phase in [0, 1): no floor to take there.
+  const double fraction = phase >= 0 && phase < 1 ? phase : phase - std::floor(phase);
   return static_cast<TTurns>(static_cast<std::uint64_t>(fraction * 0x1p32));
 }
 

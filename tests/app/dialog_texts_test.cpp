@@ -60,7 +60,9 @@ std::vector<TLiteral> StringLiterals(const std::string& source, const std::strin
       const bool raw = k > 0 && source[k - 1] == 'R';
       if (raw) {
         const std::size_t open = source.find('(', k);
-        const std::string close = ")" + source.substr(k + 1, open - k - 1) + "\"";
+        std::string close = ")";
+        close.append(source, k + 1, open - k - 1);
+        close += '"';
         const std::size_t end = source.find(close, open);
         literal.Text = source.substr(open + 1, end - open - 1);
         for (char t : literal.Text) line += t == '\n';

@@ -42,6 +42,7 @@ extern "C" int SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* 
 namespace selvane::platform::sdl {
 namespace {
 
+using selvane::testing::OpenDummyBackend;
 using selvane::testing::SurfacePixel;
 
 // Records what the backend hands out; can answer as the toolkit does.
@@ -60,19 +61,7 @@ struct TRecordingSink final : TEventSink {
 class SdlBackendTest : public ::testing::Test {
  public:
   void SetUp() override {
-    // Named explicitly: with no display SDL could pick another driver.
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    Backend = MakeSdlBackend();
-    Backend->SetEventSink(&Sink);
-    Backend->Open();
-    TWindowParams params;
-    params.Caption = "Probe";
-    params.ClientWidth = 400;
-    params.ClientHeight = 400;
-    params.Dialog = true;
-    params.Centred = true;
-    Window = Backend->MakeWindow(params);
-    // Whatever SDL queued on its own while making the window.
+    Backend = OpenDummyBackend(Sink, "Probe", Window);
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   }
 

@@ -83,17 +83,7 @@ class SdlDialogTest : public ::testing::Test {
   static constexpr TTimerId Ticker = 5;
 
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    Backend = MakeSdlBackend();
-    Backend->SetEventSink(&Sink);
-    Backend->Open();
-    TWindowParams params;
-    params.Caption = "Owner";
-    params.ClientWidth = 400;
-    params.ClientHeight = 400;
-    params.Dialog = true;
-    params.Centred = true;
-    Owner = Backend->MakeWindow(params);
+    Backend = testing::OpenDummyBackend(Sink, "Probe", Owner);
     Backend->ShowWindow(Owner, true);
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     ASSERT_TRUE(Backend->StartTimer(Ticker, 1));

@@ -4,9 +4,13 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "common/paint.h"
+#include "platform/backend.h"
+#include "platform/sdl/sdl_backend.h"
 
 namespace selvane::testing {
 
@@ -31,6 +35,26 @@ inline std::vector<TColor> SurfacePicture(SDL_Window* window, int width, int hei
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) picture.push_back(SurfacePixel(window, x, y));
   return picture;
+}
+
+// The SDL backend opened on the dummy video driver (named explicitly: with no
+// display SDL could pick another driver), its events going to sink, and one
+// window of the main window's shape made on it, with whatever SDL queued on
+// its own while making it flushed.
+inline std::unique_ptr<platform::TBackend> OpenDummyBackend(platform::TEventSink& sink, const char* caption,
+                                                             platform::TWindowHandle& window) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  auto backend = platform::sdl::MakeSdlBackend();
+  backend->SetEventSink(&sink);
+  backend->Open();
+  platform::TWindowParams params;
+  params.Caption = caption;
+  params.ClientWidth = 400;
+  params.ClientHeight = 400;
+  params.Dialog = true;
+  params.Centred = true;
+  window = backend->MakeWindow(params);
+  return backend;
 }
 
 }  // namespace selvane::testing
