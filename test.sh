@@ -3,7 +3,8 @@
 # through CTest: once in the Release build, and once more built with
 # AddressSanitizer and UndefinedBehaviorSanitizer. Then the same frames on the
 # other machines: the software extended type on x86-64 and an arm64 build
-# under qemu against the x87 build (scripts/cross_check.sh).
+# under qemu against the x87 build (scripts/cross_check.sh), and the Windows
+# builds under Wine against the Release build (scripts/windows_check.sh).
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/deps.sh
@@ -26,3 +27,7 @@ ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -LE "window|packag
 
 # Frames, show-time facts and digests identical on every machine.
 scripts/cross_check.sh
+
+# Windows: both targets cross built, their tests, frames, window, boxes and
+# installer under Wine, compared with the Release build's renderer.
+scripts/windows_check.sh --native build

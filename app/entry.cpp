@@ -39,7 +39,7 @@ int EndProcess(const TRunResult& result) {
   if (result.Signal != 0) {
     std::fflush(nullptr);
     signal(result.Signal, SIG_DFL);
-#ifdef SIG_UNBLOCK
+#if defined(SIG_UNBLOCK) && !defined(_WIN32)  // (mingw names SIG_UNBLOCK, has no signal masks)
     sigset_t only;
     sigemptyset(&only);
     sigaddset(&only, result.Signal);

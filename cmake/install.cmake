@@ -6,6 +6,12 @@
 #
 # The windowed program, its launcher, icon and manual page come along only when
 # it is built (SELVANE_BUILD_WINDOW); the renderer always does.
+if(WIN32)
+  # A folder of programs, an installer and a zip: cmake/windows.cmake.
+  include(${CMAKE_CURRENT_LIST_DIR}/windows.cmake)
+  return()
+endif()
+
 include(GNUInstallDirs)
 
 set(SELVANE_DATA_DIR ${PROJECT_SOURCE_DIR}/data)

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <new>
 
+#include "exact.h"
+
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
@@ -33,6 +35,7 @@ void TAnimation::operator delete(void* p) noexcept { ::operator delete(p, std::a
 std::unique_ptr<TAnimation> MakeAnimation() { return std::unique_ptr<TAnimation>(new TAnimation()); }
 
 void PrepareShow(TAnimation& animation) {
+  UseExtendedRounding();
   animation.Scene.Prepare();
   animation.Cache.Prepare(animation.Scene);
 }
@@ -47,6 +50,7 @@ std::unique_ptr<TAnimation> ShownAnimation(std::uint32_t showReading) {
 void MarkShownStale(TAnimation& animation) { MarkShownStale(animation.Scene.ShownGrid, animation.Mirror); }
 
 TFrameReport FrameTick(TAnimation& animation, TPaintCanvas& canvas, std::uint32_t clockReading) {
+  UseExtendedRounding();
   TScene& scene = animation.Scene;
   scene.NowTime = static_cast<std::int32_t>(clockReading);
   const std::int32_t elapsed = ElapsedMs(scene.NowTime, scene.LastTime);

@@ -8,7 +8,7 @@
 // two give the same bits for + - * /, square root and every conversion here.
 // The build chooses (SELVANE_SOFT_REAL). Both offer the same functions:
 // ExtendedValue, PartsOf, RealFromParts, RoundEven, RoundEven64, TruncZero,
-// Floor, FloorInt, CeilInt, Sqrt and HoldDouble. Constants are given as exact
+// Floor, FloorInt, CeilInt, Sqrt, HoldDouble and UseExtendedRounding. Constants are given as exact
 // significands and exponents, never as long double literals, whose meaning
 // changes from one machine to the next.
 #pragma once
@@ -24,6 +24,10 @@
 namespace selvane {
 
 using Real = TSoftExtended;
+
+// The software type rounds by itself: no processor state to put right (the
+// x87's UseExtendedRounding).
+inline void UseExtendedRounding() {}
 
 // significand * 2^exponent, exactly within the format's normal range.
 constexpr Real ExtendedValue(std::uint64_t significand, int exponent) {

@@ -87,9 +87,29 @@ inline long double RealFromParts(const TExtendedParts& p) {
   return x;
 }
 
-// Nearest integer, halves going to the even integer (the FPU's default mode,
-// which the program never leaves; no change of the control word is needed).
-inline std::int32_t RoundEven(long double x) { return static_cast<std::int32_t>(std::lrintl(x)); }
+// The x87 rounds each operation to the significand its precision control
+// names and in the direction its rounding control names. Frames need 64 bits
+// and rounding to nearest, the processor's own start-up state; but a system
+// may start a thread at 53 bits (Windows does), and a library loaded into the
+// process may leave it there. Puts both controls right when they are not,
+// leaving the exception masks as they are: a few cycles, so it is called at
+// show time and at the start of every frame.
+inline void UseExtendedRounding() {
+#if defined(__i386__) || defined(__x86_64__)
+  std::uint16_t control;
+  __asm__ volatile("fnstcw %0" : "=m"(control));
+  // Precision control, bits 8 and 9: 11 is the 64-bit significand. Rounding
+  // control, bits 10 and 11: 00 is to nearest, ties to even.
+  const auto wanted = static_cast<std::uint16_t>((control & ~0x0C00u) | 0x0300u);
+  if (wanted != control) __asm__ volatile("fldcw %0" : : "m"(wanted));
+#endif
+}
+
+// Nearest integer, halves going to the even integer (the rounding control
+// that UseExtendedRounding keeps). Through the 64-bit conversion, since long
+// has 32 bits on Windows: a value beyond 32 bits wraps as everywhere else,
+// instead of becoming the x87's integer indefinite.
+inline std::int32_t RoundEven(long double x) { return static_cast<std::int32_t>(std::llrintl(x)); }
 inline std::int64_t RoundEven64(long double x) { return static_cast<std::int64_t>(std::llrintl(x)); }
 inline std::int32_t TruncZero(long double x) { return static_cast<std::int32_t>(x); }
 inline long double Floor(long double x) { return std::floor(x); }

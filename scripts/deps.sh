@@ -34,3 +34,12 @@ SELVANE_BUILD_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev li
 # the correctly rounded functions compare with.
 SELVANE_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev xvfb xauth openbox xdotool wmctrl x11-utils x11-apps
   desktop-file-utils groff-base man-db libmpfr-dev)
+# What scripts/windows_check.sh needs on top (test.sh runs it): the mingw-w64
+# cross compilers, Wine (its 32-bit side needs the i386 architecture, which
+# the script adds), NSIS and icoutils for the installer and the icon,
+# GoogleTest's source to build for Windows, the i686 Linux cross compiler
+# and qemu-user for the i686 arithmetic (gcc-multilib would remove the other
+# cross compilers), and Python for comparing the window's
+# picture with rendered frames.
+SELVANE_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64 wine32:i386 nsis icoutils googletest
+  g++-i686-linux-gnu qemu-user xvfb xauth openbox xdotool wmctrl x11-utils x11-apps python3)

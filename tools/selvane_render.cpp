@@ -39,6 +39,9 @@ int main(int argc, char** argv) {
 
   TRenderOptions options;
   std::string message;
+  if (CommandLineAtSystemLimit())
+    return Fail("the command line is as long as the system allows and may have been cut there: give --at fewer "
+                "frames, or use --every");
   switch (ParseRenderOptions(argc, argv, options, message)) {
     case TParseResult::Help:
       if (!out.Add(message) || !out.Flush()) return signals.Caught() ? signals.EndAsCaught() : Fail(out.Error());

@@ -9,6 +9,13 @@
 #include <io.h>
 #include <process.h>
 #include <sys/stat.h>
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <cwchar>
 #else
 #include <fcntl.h>
 #include <poll.h>
@@ -32,6 +39,7 @@ int ProcessId() { return _getpid(); }
 bool IsTerminal(int fd) { return _isatty(fd) != 0; }
 void UseBinaryMode(int fd) { _setmode(fd, _O_BINARY); }
 bool WaitWritable(int, int) { return true; }
+bool CommandLineAtSystemLimit() { return std::wcslen(GetCommandLineW()) >= 32766; }
 
 TStopSignals::TStopSignals() = default;
 TStopSignals::~TStopSignals() = default;
@@ -69,6 +77,7 @@ int CloseFile(int fd) {
 int ProcessId() { return static_cast<int>(getpid()); }
 bool IsTerminal(int fd) { return isatty(fd) == 1; }
 void UseBinaryMode(int) {}
+bool CommandLineAtSystemLimit() { return false; }
 
 bool WaitWritable(int fd, int timeoutMs) {
   pollfd entry{fd, POLLOUT, 0};

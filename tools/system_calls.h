@@ -33,6 +33,13 @@ bool IsTerminal(int fd);
 // Bytes pass unchanged: a frame line ends in "\n" on every system.
 void UseBinaryMode(int fd);
 
+// Whether the command line is as long as the system lets one be, so that
+// whatever started the program may have cut it there (the last frame time
+// half given). Windows passes at most 32,767 characters with the closing
+// null; a longer line does not start the program at all. POSIX systems pass
+// the arguments whole or not at all: never.
+bool CommandLineAtSystemLimit();
+
 // Waits up to timeoutMs for fd to take more bytes without blocking. False when
 // the time ran out; true when it is ready or when that cannot be told, in which
 // case the write itself will say.

@@ -57,13 +57,16 @@ std::vector<std::int64_t> Backwards() {
 }
 
 // Every frame's line, which tells how many runs changed, and the whole work
-// grid of every 64th frame and of the last.
-std::uint64_t DigestOf(const TTimeline& timeline) {
+// grid of every 64th frame and of the last. beforeEach runs before show time
+// and before every frame.
+std::uint64_t DigestOf(const TTimeline& timeline, void (*beforeEach)() = [] {}) {
+  beforeEach();
   auto animation = ShownAnimation(timeline.Show);
   TNullCanvas canvas;
   TDigest digest;
   long long frame = 0;
   for (std::int64_t offset : timeline.Offsets) {
+    beforeEach();
     const auto reading = static_cast<std::uint32_t>(timeline.Show + static_cast<std::uint64_t>(offset));
     const TFrameLine line = FormatFrameLine(frame++, FrameTick(*animation, canvas, reading));
     digest.Add(line.Text, static_cast<std::size_t>(line.Length));
@@ -88,6 +91,45 @@ TEST(FrameDigest, LongTimelinesMakeTheKnownFrames) {
     EXPECT_EQ(digest, timeline.Digest) << timeline.Name << ": 0x" << std::hex << digest;
   }
 }
+
+#if (defined(__i386__) || defined(__x86_64__)) && !defined(SELVANE_SOFT_REAL)
+std::uint16_t X87Control() {
+  std::uint16_t control;
+  __asm__ volatile("fnstcw %0" : "=m"(control));
+  return control;
+}
+
+void SetX87Control(std::uint16_t control) { __asm__ volatile("fldcw %0" : : "m"(control)); }
+
+// As a thread starts on Windows, or as a library may leave it: the x87
+// rounding every result to a 53-bit significand, or in another direction.
+// Show time and every frame put the controls right, so the frames stay the
+// known ones; the exception masks (the traps this test runs with) stay.
+TEST(FrameDigest, TheKnownFramesWhateverTheX87WasLeftAt) {
+  const std::uint16_t saved = X87Control();
+  const TTimeline timelines[] = {
+      {"steady 16 ms", 0, Steady(3000, 16), 0xF88D010DC390575Du},
+      {"across the clock's wrap", 0xFFFFFFFFu - 4000, Irregular(1000, 7), 0xCA1D59604C7A6CBFu},
+  };
+  struct TLeftAt {
+    const char* Name;
+    void (*Set)();
+  };
+  const TLeftAt states[] = {
+      {"53-bit precision", [] { SetX87Control(static_cast<std::uint16_t>((X87Control() & ~0x0300u) | 0x0200u)); }},
+      {"24-bit precision", [] { SetX87Control(static_cast<std::uint16_t>(X87Control() & ~0x0300u)); }},
+      {"rounding toward zero", [] { SetX87Control(static_cast<std::uint16_t>(X87Control() | 0x0C00u)); }},
+  };
+  for (const TLeftAt& state : states) {
+    for (const TTimeline& timeline : timelines) {
+      const std::uint64_t digest = DigestOf(timeline, state.Set);
+      EXPECT_EQ(digest, timeline.Digest) << state.Name << ", " << timeline.Name << ": 0x" << std::hex << digest;
+      EXPECT_EQ(X87Control() & 0x0F3Fu, (saved & 0x003Fu) | 0x0300u) << state.Name << ": the controls after a frame";
+    }
+  }
+  SetX87Control(saved);
+}
+#endif
 
 }  // namespace
 }  // namespace selvane

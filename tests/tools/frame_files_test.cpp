@@ -4,7 +4,6 @@
 #include "frame_files.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -12,6 +11,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "system_calls.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
@@ -99,7 +100,7 @@ TEST(PngEncoder, BytesAreTheSameEverywhere) {
 class FrameFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Dir = fs::temp_directory_path() / ("selvane-frame-files-" + std::to_string(getpid()));
+    Dir = fs::temp_directory_path() / ("selvane-frame-files-" + std::to_string(ProcessId()));
     fs::remove_all(Dir);
     fs::create_directories(Dir);
     for (int i = 0; i < 1000; ++i) Bytes.push_back(static_cast<std::uint8_t>(i * 7));
@@ -124,12 +125,15 @@ class FrameFilesTest : public ::testing::Test {
 };
 
 TEST_F(FrameFilesTest, NamesPutThereBeforeAreNeverWrittenThrough) {
+#ifdef _WIN32
+  GTEST_SKIP() << "making symbolic links takes a privilege on Windows";
+#endif
   // A victim, the frame's own name and every temporary name this process
   // would try first pointing at it.
   const fs::path victim = Dir / "victim";
   std::ofstream(victim) << "keep me";
   fs::create_symlink(victim, Dir / "frame-00000.png");
-  const std::string stem = ".frame-00000.png." + std::to_string(getpid());
+  const std::string stem = ".frame-00000.png." + std::to_string(ProcessId());
   std::vector<std::string> planted = {stem + ".part", stem + "-1.part", stem + "-2.part"};
   for (const std::string& name : planted) fs::create_symlink(victim, Dir / name);
 
@@ -193,26 +197,29 @@ TEST_F(FrameFilesTest, FailuresSayWhichFileAndWhy) {
   // The directory is gone: the file cannot even be created.
   TFrameFiles lost((Dir / "gone").string(), "raw", 6);
   EXPECT_EQ(lost.Write(12, Bytes, Never, message), TWriteResult::Failed);
-  EXPECT_EQ(message, "cannot write " + (Dir / "gone").string() + "/frame-000012.raw: No such file or directory");
+  EXPECT_EQ(message, "cannot write " + (Dir / "gone" / "frame-000012.raw").string() + ": No such file or directory");
 }
 
 TEST_F(FrameFilesTest, OutputDirectoriesAreMadeOrRefusedWithTheReason) {
   const std::string dir = Dir.string();
   std::ofstream(Dir / "plain") << "x";
-  fs::create_symlink(Dir / "nowhere", Dir / "dangling");
-  fs::create_symlink(Dir / "loop", Dir / "loop");
   struct Case {
     std::string Path;
     std::string Message;
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {dir + "/new/deeper", ""},
       {dir + "/new/deeper", ""},  // already there
       {dir + "/plain", dir + "/plain is not a directory"},
       {dir + "/plain/below", "cannot create directory " + dir + "/plain/below: Not a directory"},
-      {dir + "/dangling", dir + "/dangling is a symbolic link to " + dir + "/nowhere, which does not exist"},
-      {dir + "/loop", "cannot use " + dir + "/loop: Too many levels of symbolic links"},
   };
+#ifndef _WIN32
+  // (Making symbolic links takes a privilege on Windows.)
+  fs::create_symlink(Dir / "nowhere", Dir / "dangling");
+  fs::create_symlink(Dir / "loop", Dir / "loop");
+  cases.push_back({dir + "/dangling", dir + "/dangling is a symbolic link to " + dir + "/nowhere, which does not exist"});
+  cases.push_back({dir + "/loop", "cannot use " + dir + "/loop: Too many levels of symbolic links"});
+#endif
   for (const Case& c : cases) EXPECT_EQ(PrepareOutputDir(c.Path), c.Message) << c.Path;
   // The probe that tried writing is gone.
   EXPECT_TRUE(fs::is_empty(Dir / "new" / "deeper"));

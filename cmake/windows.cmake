@@ -1,0 +1,150 @@
+# Installing and packaging Selvane for Windows (included by install.cmake in
+# a Windows build): both programs at the top of the install folder, the icon
+# made from a frame of the animation and built into selvane.exe with its
+# version, and cpack's installer (NSIS) and zip.
+#
+#   cpack -G NSIS (in the build)   Selvane-<version>-win64.exe (win32 for i686):
+#                                  the programs, a Start-menu entry "Selvane"
+#                                  and an uninstaller; silent with /S /D=DIR
+#   cpack -G ZIP                   Selvane-<version>-win64.zip: the programs
+
+install(TARGETS selvane-render RUNTIME DESTINATION .)
+if(NOT TARGET selvane)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_NAME Selvane)
+  include(CPack)
+  return()
+endif()
+install(TARGETS selvane RUNTIME DESTINATION .)
+
+# The icon: the frame the Linux build's icon is cut from, at the sizes a
+# Windows icon holds, into one .ico (icoutils), then into the program's
+# resources with the version (windres). The frame is the same on every
+# system, so a cross build renders it with the build machine's renderer: the
+# one named by SELVANE_HOST_RENDER, or else one built here for the purpose.
+set(SELVANE_HOST_RENDER "" CACHE FILEPATH "selvane-render built for the build machine (cross builds; empty: built here)")
+set(SELVANE_WINDOWS_ICON_SIZES 16 24 32 48 64 128 256)
+find_program(SELVANE_ICOTOOL icotool)
+set(icon_tools_found TRUE)
+foreach(tool pngtopam pamcut pamscale pnmtopng)
+  string(TOUPPER ${tool} var)
+  find_program(SELVANE_${var} ${tool})
+  if(NOT SELVANE_${var})
+    set(icon_tools_found FALSE)
+  endif()
+endforeach()
+if(NOT SELVANE_ICOTOOL OR NOT icon_tools_found)
+  message(FATAL_ERROR "The Windows icon needs netpbm and icotool: install the Debian packages netpbm and icoutils")
+endif()
+
+if(NOT CMAKE_CROSSCOMPILING)
+  set(icon_render $<TARGET_FILE:selvane-render>)
+  set(icon_render_target selvane-render)
+elseif(SELVANE_HOST_RENDER)
+  set(icon_render ${SELVANE_HOST_RENDER})
+  set(icon_render_target)
+else()
+  include(ExternalProject)
+  set(host_dir ${PROJECT_BINARY_DIR}/host-render)
+  ExternalProject_Add(selvane_host_render
+    SOURCE_DIR ${PROJECT_SOURCE_DIR}
+    BINARY_DIR ${host_dir}
+    CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DSELVANE_BUILD_WINDOW=OFF -DSELVANE_BUILD_TESTS=OFF
+               -DSELVANE_BUILD_BENCH=OFF
+    BUILD_COMMAND ${CMAKE_COMMAND} --build ${host_dir} --target selvane-render
+    BUILD_BYPRODUCTS ${host_dir}/tools/selvane-render
+    INSTALL_COMMAND ""
+    EXCLUDE_FROM_ALL TRUE)
+  set(icon_render ${host_dir}/tools/selvane-render)
+  set(icon_render_target selvane_host_render)
+endif()
+
+set(icon_dir ${PROJECT_BINARY_DIR}/windows-icon)
+set(icon_pngs)
+foreach(size IN LISTS SELVANE_WINDOWS_ICON_SIZES)
+  list(APPEND icon_pngs ${icon_dir}/hicolor/${size}x${size}/apps/selvane.png)
+endforeach()
+add_custom_command(OUTPUT ${icon_pngs}
+  COMMAND ${CMAKE_COMMAND}
+    -DRENDER=${icon_render}
+    -DOUT_DIR=${icon_dir}
+    "-DSIZES=${SELVANE_WINDOWS_ICON_SIZES}"
+    -DPNGTOPAM=${SELVANE_PNGTOPAM} -DPAMCUT=${SELVANE_PAMCUT}
+    -DPAMSCALE=${SELVANE_PAMSCALE} -DPNMTOPNG=${SELVANE_PNMTOPNG}
+    -P ${PROJECT_SOURCE_DIR}/cmake/make_icons.cmake
+  DEPENDS ${icon_render_target} ${PROJECT_SOURCE_DIR}/cmake/make_icons.cmake
+  COMMENT "Making the Windows icon's pictures from a frame of the animation"
+  VERBATIM)
+# The largest picture is kept as PNG inside the .ico, as Windows reads it.
+list(GET icon_pngs -1 icon_largest)
+list(REMOVE_AT icon_pngs -1)
+set(icon ${icon_dir}/selvane.ico)
+add_custom_command(OUTPUT ${icon}
+  COMMAND ${SELVANE_ICOTOOL} -c -o ${icon} ${icon_pngs} -r ${icon_largest}
+  DEPENDS ${icon_pngs} ${icon_largest}
+  COMMENT "Making selvane.ico"
+  VERBATIM)
+
+# The resources: the icon under the name the window class loads (SELVANE),
+# first in the file so Explorer shows it, and the version.
+enable_language(RC)
+set(rc ${PROJECT_BINARY_DIR}/selvane.rc)
+file(WRITE ${rc} "// Made by cmake/windows.cmake: selvane.exe's icon and version.
+SELVANE ICON \"${icon}\"
+
+1 VERSIONINFO
+FILEVERSION ${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},0
+PRODUCTVERSION ${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},0
+FILEOS 0x40004
+FILETYPE 0x1
+BEGIN
+  BLOCK \"StringFileInfo\"
+  BEGIN
+    BLOCK \"040904B0\"
+    BEGIN
+      VALUE \"CompanyName\", \"Selvane developers\"
+      VALUE \"FileDescription\", \"Selvane\"
+      VALUE \"FileVersion\", \"${PROJECT_VERSION}\"
+      VALUE \"InternalName\", \"selvane\"
+      VALUE \"OriginalFilename\", \"selvane.exe\"
+      VALUE \"ProductName\", \"Selvane\"
+      VALUE \"ProductVersion\", \"${PROJECT_VERSION}\"
+    END
+  END
+  BLOCK \"VarFileInfo\"
+  BEGIN
+    VALUE \"Translation\", 0x409, 1200
+  END
+END
+")
+add_custom_target(selvane_windows_icon DEPENDS ${icon})
+target_sources(selvane PRIVATE ${rc})
+set_source_files_properties(${rc} TARGET_DIRECTORY selvane PROPERTIES OBJECT_DEPENDS ${icon})
+add_dependencies(selvane selvane_windows_icon)
+
+# The installer and the zip.
+set(CPACK_GENERATOR NSIS ZIP)
+set(CPACK_PACKAGE_NAME Selvane)
+set(CPACK_PACKAGE_VENDOR "Selvane developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "tilted spiral galaxy turning behind a field of stars")
+set(CPACK_PACKAGE_INSTALL_DIRECTORY Selvane)
+set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY Selvane)
+# The Start menu's entry: "Selvane", starting selvane.exe from the top of the
+# install folder.
+set(CPACK_PACKAGE_EXECUTABLES selvane Selvane)
+set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
+set(CPACK_NSIS_PACKAGE_NAME Selvane)
+set(CPACK_NSIS_DISPLAY_NAME Selvane)
+set(CPACK_NSIS_MUI_ICON ${icon})
+set(CPACK_NSIS_MUI_UNIICON ${icon})
+set(CPACK_NSIS_INSTALLED_ICON_NAME selvane.exe)
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  # A 64-bit installer (NSIS's amd64 stubs) for the 64-bit programs: it
+  # needs no 32-bit subsystem and installs into the 64-bit Program Files.
+  set(CPACK_NSIS_DEFINES "Target amd64-unicode")
+  set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
+else()
+  set(CPACK_NSIS_DEFINES "Unicode true")
+endif()
+set(CPACK_STRIP_FILES ON)
+include(CPack)

@@ -1,0 +1,462 @@
+// The backend contract over Win32: top-level windows of a class of our own,
+// GDI fills through the window's DC with the DC brush, the thread's message
+// queue as the event loop, window timers on a hidden message-only window,
+// MessageBoxW, and timeGetTime / timeBeginPeriod from winmm.
+#include "win32_backend.h"
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#include <mmsystem.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/system_backend.h"
+
+namespace selvane::platform {
+
+namespace win32 {
+
+namespace {
+
+constexpr wchar_t FormClassName[] = L"SelvaneForm";
+constexpr wchar_t TimerClassName[] = L"SelvaneTimers";
+// The program's icon among its resources (selvane.rc); a build without it
+// leaves the system's default.
+constexpr wchar_t IconName[] = L"SELVANE";
+
+// Messages taken in one round before the round ends, so a flood of input
+// cannot hold the frames back for long.
+constexpr int MessagesPerRound = 256;
+
+std::wstring Wide(std::string_view text) {
+  if (text.empty()) return {};
+  const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+  return wide;
+}
+
+// The text of the system's message for an error code, in the system's
+// language, as UTF-8 without the line end it comes with.
+std::string SystemMessage(DWORD code) {
+  wchar_t* buffer = nullptr;
+  const DWORD length =
+      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::string text;
+  if (length > 0 && buffer) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, buffer, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
+    text.resize(static_cast<std::size_t>(size));
+    WideCharToMultiByte(CP_UTF8, 0, buffer, static_cast<int>(length), text.data(), size, nullptr, nullptr);
+  }
+  if (buffer) LocalFree(buffer);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+  if (text.empty()) text = "error " + std::to_string(code);
+  return text;
+}
+
+// A colour with the top bit set names a desktop colour by its index in the
+// low byte; every other colour is already a COLORREF (0x00BBGGRR).
+COLORREF ColorRefOf(TColor color) {
+  const auto value = static_cast<std::uint32_t>(color);
+  if (value & 0x80000000u) return GetSysColor(static_cast<int>(value & 0xFFu));
+  return static_cast<COLORREF>(value & 0x00FFFFFFu);
+}
+
+TShiftState ShiftNow(LPARAM lParam) {
+  // GetKeyState answers as of the message being handled, not the keyboard
+  // now. Bit 29 of a key message is the Alt key held with it.
+  return TShiftState{(GetKeyState(VK_SHIFT) & 0x8000) != 0,
+                     (lParam & (LPARAM{1} << 29)) != 0 || (GetKeyState(VK_MENU) & 0x8000) != 0,
+                     (GetKeyState(VK_CONTROL) & 0x8000) != 0};
+}
+
+// One window of the backend. The DC is taken at the first fill after a
+// flush and given back at the flush, as a canvas binds the window's DC on
+// its first drawing call and releases it by itself.
+struct TWindow {
+  HWND Hwnd = nullptr;
+  TWindowHandle Handle = 0;
+  HDC Dc = nullptr;
+};
+
+class TWin32Backend final : public TBackend {
+ public:
+  ~TWin32Backend() override { Close(); }
+
+  void SetEventSink(TEventSink* sink) override { Sink_ = sink; }
+
+  void Open() override {
+    if (Opened_) return;
+    Instance_ = GetModuleHandleW(nullptr);
+
+    WNDCLASSEXW form{};
+    form.cbSize = sizeof form;
+    form.lpfnWndProc = &TWin32Backend::FormProc;
+    form.hInstance = Instance_;
+    form.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    form.hIcon = static_cast<HICON>(LoadImageW(Instance_, IconName, IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+                                               GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
+    form.hIconSm = static_cast<HICON>(LoadImageW(Instance_, IconName, IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                 GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+    // No background brush: the toolkit clears the client area itself before
+    // each paint event, to the form's colour.
+    form.hbrBackground = nullptr;
+    form.lpszClassName = FormClassName;
+    if (!RegisterClassExW(&form)) throw EDisplayUnavailable("cannot register the window class: " + LastError());
+    FormClass_ = true;
+
+    WNDCLASSEXW timers{};
+    timers.cbSize = sizeof timers;
+    timers.lpfnWndProc = &TWin32Backend::TimerProc;
+    timers.hInstance = Instance_;
+    timers.lpszClassName = TimerClassName;
+    if (!RegisterClassExW(&timers)) throw EDisplayUnavailable("cannot register the timer class: " + LastError());
+    TimerClass_ = true;
+    // The window timers belong to a hidden window of their own, which only
+    // takes messages: they run whatever the forms' windows do.
+    TimerWindow_ = CreateWindowExW(0, TimerClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, Instance_, this);
+    if (!TimerWindow_) throw EDisplayUnavailable("cannot make the timer window: " + LastError());
+    Opened_ = true;
+  }
+
+  void Close() override {
+    if (Closed_) return;
+    Closed_ = true;
+    for (TWindow& window : Windows_) {
+      ReleaseDrawing(window);
+      ::DestroyWindow(window.Hwnd);
+    }
+    Windows_.clear();
+    if (TimerWindow_) ::DestroyWindow(TimerWindow_);
+    TimerWindow_ = nullptr;
+    if (TimerClass_) UnregisterClassW(TimerClassName, Instance_);
+    if (FormClass_) UnregisterClassW(FormClassName, Instance_);
+    TimerClass_ = FormClass_ = false;
+  }
+
+  TWindowHandle MakeWindow(const TWindowParams& params) override {
+    if (!Opened_ || Closed_) throw EDisplayUnavailable("the window system is not open");
+    // A dialog frame: caption and close box, no minimise or maximise box,
+    // not resizable. WS_EX_APPWINDOW gives it its button on the taskbar.
+    const DWORD style = params.Dialog ? WS_POPUP | WS_CAPTION | WS_SYSMENU : WS_OVERLAPPEDWINDOW;
+    const DWORD exStyle = params.Dialog ? WS_EX_DLGMODALFRAME | WS_EX_APPWINDOW : WS_EX_APPWINDOW;
+    RECT frame{0, 0, params.ClientWidth, params.ClientHeight};
+    AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
+    int x = params.Left + frame.left;
+    int y = params.Top + frame.top;
+    if (params.Centred) {
+      // The frame, as the user sees it, centred on the screen.
+      x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+      y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+    }
+    const std::wstring caption = Wide(params.Caption);
+    HWND hwnd = CreateWindowExW(exStyle, FormClassName, caption.c_str(), style, x, y, width, height, nullptr,
+                                nullptr, Instance_, this);
+    if (!hwnd) throw EDisplayUnavailable("cannot make the window: " + LastError());
+    if (params.Dialog) {
+      // The window menu offers what the frame allows: move and close.
+      if (HMENU menu = GetSystemMenu(hwnd, FALSE)) {
+        for (const UINT command : {SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_RESTORE}) DeleteMenu(menu, command, MF_BYCOMMAND);
+      }
+    }
+    TWindow window;
+    window.Hwnd = hwnd;
+    window.Handle = ++LastHandle_;
+    Windows_.push_back(window);
+    return window.Handle;
+  }
+
+  void DestroyWindow(TWindowHandle handle) override {
+    for (auto it = Windows_.begin(); it != Windows_.end(); ++it) {
+      if (it->Handle != handle) continue;
+      ReleaseDrawing(*it);
+      const HWND hwnd = it->Hwnd;
+      Windows_.erase(it);
+      ::DestroyWindow(hwnd);
+      return;
+    }
+  }
+
+  void ShowWindow(TWindowHandle handle, bool visible) override {
+    TWindow* window = Find(handle);
+    if (!window) return;
+    if (!visible) {
+      ::ShowWindow(window->Hwnd, SW_HIDE);
+      return;
+    }
+    ::ShowWindow(window->Hwnd, SW_SHOWNORMAL);
+    SetForegroundWindow(window->Hwnd);
+  }
+
+  void FillRect(TWindowHandle handle, const TRect& rect, TColor color) override {
+    TWindow* window = Find(handle);
+    if (!window) throw EOutOfResources("ウィンドウがありません");
+    if (!window->Dc) {
+      window->Dc = GetDC(window->Hwnd);
+      if (!window->Dc) throw EOutOfResources("ウィンドウに描画できません (" + LastError() + ")");
+    }
+    // The DC brush takes a new colour without a brush being made; GDI
+    // leaves out what lies beyond the client area.
+    SetDCBrushColor(window->Dc, ColorRefOf(color));
+    const RECT area{rect.Left, rect.Top, rect.Right, rect.Bottom};
+    if (area.left >= area.right || area.top >= area.bottom) return;
+    if (!::FillRect(window->Dc, &area, static_cast<HBRUSH>(GetStockObject(DC_BRUSH))))
+      throw EOutOfResources("ウィンドウに描画できません (" + LastError() + ")");
+  }
+
+  bool Flush(TWindowHandle handle) override {
+    TWindow* window = Find(handle);
+    if (window) ReleaseDrawing(*window);
+    // GDI draws on the window itself: nothing is lost between flushes.
+    return true;
+  }
+
+  void WaitEvents(int maxWaitMs) override {
+    MSG msg;
+    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+      // Wakes for any message, a window timer coming due among them.
+      MsgWaitForMultipleObjectsEx(0, nullptr, maxWaitMs < 0 ? INFINITE : static_cast<DWORD>(maxWaitMs),
+                                  QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    }
+    Ending_ = false;
+    // The queue hands out posted messages and input first, then paint
+    // requests, and a timer's message only when nothing else is waiting: the
+    // round ends after it, so at most one timer event is handed per round.
+    for (int taken = 0; !Ending_ && taken < MessagesPerRound && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);
+         ++taken) {
+      if (msg.message == WM_QUIT) {
+        TEvent quit;
+        quit.Kind = TEventKind::Quit;
+        Hand(quit);
+        break;
+      }
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+      RethrowPending();
+      if (msg.message == WM_TIMER) break;
+    }
+  }
+
+  bool StartTimer(TTimerId timer, std::uint32_t intervalMs) override {
+    // The system raises an interval below its minimum (10 ms) to it; an
+    // existing timer of the same number is restarted with the new one.
+    return TimerWindow_ && SetTimer(TimerWindow_, static_cast<UINT_PTR>(timer), intervalMs, nullptr) != 0;
+  }
+
+  void StopTimer(TTimerId timer) override {
+    if (TimerWindow_) KillTimer(TimerWindow_, static_cast<UINT_PTR>(timer));
+  }
+
+  int ShowMessageBox(const TMessageBoxRequest& request) override {
+    const std::wstring caption = Wide(request.Caption);
+    const std::wstring text = Wide(request.Text);
+    // Without an owner, centred on the screen; task-modal, so every window
+    // of the program waits for it. Its own modal loop goes on dispatching
+    // the other windows' paint and timer messages, which reach the sink.
+    // The system's box has one button, OK, which Esc and the close box also
+    // answer; the font is the system's.
+    UINT type = MB_OK | MB_TASKMODAL | MB_SETFOREGROUND;
+    if (request.Type == mtError) type |= MB_ICONERROR;
+    const bool endingBefore = EndedDuringBox_;
+    EndedDuringBox_ = false;
+    ++BoxDepth_;
+    const int result = MessageBoxW(nullptr, text.c_str(), caption.c_str(), type);
+    --BoxDepth_;
+    const bool ended = EndedDuringBox_;
+    EndedDuringBox_ = endingBefore || ended;
+    RethrowPending();
+    if (result == 0) {
+      std::fprintf(stderr, "%s: %s\n", request.Caption.c_str(), request.Text.c_str());
+      return -1;
+    }
+    if (ended || request.Buttons.empty()) return -1;
+    return 0;
+  }
+
+  std::uint32_t Milliseconds() override { return timeGetTime(); }
+
+  std::uint32_t RequestTimerResolution(std::uint32_t ms) override { return timeBeginPeriod(ms); }
+
+ private:
+  static std::string LastError() { return SystemMessage(GetLastError()); }
+
+  TWindow* Find(TWindowHandle handle) {
+    for (TWindow& window : Windows_) {
+      if (window.Handle == handle) return &window;
+    }
+    return nullptr;
+  }
+
+  TWindow* FindHwnd(HWND hwnd) {
+    for (TWindow& window : Windows_) {
+      if (window.Hwnd == hwnd) return &window;
+    }
+    return nullptr;
+  }
+
+  static void ReleaseDrawing(TWindow& window) {
+    if (!window.Dc) return;
+    // GDI keeps a thread's calls in a batch: they reach the screen now.
+    GdiFlush();
+    ReleaseDC(window.Hwnd, window.Dc);
+    window.Dc = nullptr;
+  }
+
+  // An error must not unwind through the system's own frames (the window
+  // procedure is called from DispatchMessage and from a message box's loop):
+  // it is kept and raised again once the system has returned.
+  bool Hand(TEvent& event) {
+    if (!Sink_) return true;
+    bool more = false;
+    try {
+      more = Sink_->HandleEvent(event);
+    } catch (...) {
+      if (!Pending_) Pending_ = std::current_exception();
+      event.Key = 0;
+    }
+    if (!more) {
+      Ending_ = true;
+      // The program is ending while a box is up: the box goes at once.
+      if (BoxDepth_ > 0) CloseBoxes();
+    }
+    return more;
+  }
+
+  // Closes the system's boxes of this thread (dialogs of the system's box
+  // class), as their close box would.
+  void CloseBoxes() {
+    EndedDuringBox_ = true;
+    EnumThreadWindows(GetCurrentThreadId(), &TWin32Backend::CloseBox, 0);
+  }
+
+  static BOOL CALLBACK CloseBox(HWND hwnd, LPARAM) {
+    wchar_t name[16];
+    if (GetClassNameW(hwnd, name, 16) && std::wcscmp(name, L"#32770") == 0) PostMessageW(hwnd, WM_CLOSE, 0, 0);
+    return TRUE;
+  }
+
+  void RethrowPending() {
+    if (!Pending_) return;
+    std::exception_ptr error = Pending_;
+    Pending_ = nullptr;
+    std::rethrow_exception(error);
+  }
+
+  static TWin32Backend* BackendOf(HWND hwnd, UINT message, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+      const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    return reinterpret_cast<TWin32Backend*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  }
+
+  static LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    TWin32Backend* self = BackendOf(hwnd, message, lParam);
+    if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
+    return self->FormMessage(hwnd, message, wParam, lParam);
+  }
+
+  static LRESULT CALLBACK TimerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    TWin32Backend* self = BackendOf(hwnd, message, lParam);
+    if (self && message == WM_TIMER) {
+      TEvent tick;
+      tick.Kind = TEventKind::Timer;
+      tick.Timer = static_cast<TTimerId>(wParam);
+      self->Hand(tick);
+      return 0;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+
+  LRESULT FormMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    TWindow* window = FindHwnd(hwnd);
+    if (!window) return DefWindowProcW(hwnd, message, wParam, lParam);
+    TEvent event;
+    event.Window = window->Handle;
+    switch (message) {
+      case WM_ERASEBKGND:
+        // The paint event clears the background itself.
+        return 1;
+      case WM_PAINT: {
+        // The invalid part is counted valid at once, so the request does not
+        // come again; the toolkit then clears the client area and raises the
+        // paint event, and a part invalidated meanwhile asks anew.
+        PAINTSTRUCT paint;
+        BeginPaint(hwnd, &paint);
+        EndPaint(hwnd, &paint);
+        event.Kind = TEventKind::Exposure;
+        Hand(event);
+        return 0;
+      }
+      case WM_CLOSE:
+        // The close box, the window menu's Close and Alt+F4 (which the
+        // system turns into this): the toolkit decides; the window is not
+        // destroyed here.
+        event.Kind = TEventKind::CloseRequest;
+        Hand(event);
+        return 0;
+      case WM_ENDSESSION:
+        if (wParam) {
+          event.Kind = TEventKind::Quit;
+          event.Window = 0;
+          Hand(event);
+        }
+        return 0;
+      case WM_KEYDOWN:
+      case WM_SYSKEYDOWN: {
+        event.Kind = TEventKind::KeyDown;
+        event.Key = static_cast<std::uint16_t>(wParam);
+        event.Shift = ShiftNow(lParam);
+        Hand(event);
+        // The key the handler left has the system's own effect (Alt+F4
+        // closes through WM_CLOSE, Alt opens the window menu); a key it
+        // cleared, or whose handler failed, has none.
+        if (event.Key == 0) return 0;
+        return DefWindowProcW(hwnd, message, event.Key, lParam);
+      }
+      default:
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+  }
+
+  TEventSink* Sink_ = nullptr;
+  HINSTANCE Instance_ = nullptr;
+  bool Opened_ = false;
+  bool Closed_ = false;
+  bool FormClass_ = false;
+  bool TimerClass_ = false;
+  HWND TimerWindow_ = nullptr;
+  std::vector<TWindow> Windows_;
+  TWindowHandle LastHandle_ = 0;
+  // Set when the sink wants no more events in this round.
+  bool Ending_ = false;
+  // How many of the system's boxes are up, and whether the sink asked for
+  // the end while one was.
+  int BoxDepth_ = 0;
+  bool EndedDuringBox_ = false;
+  std::exception_ptr Pending_;
+};
+
+}  // namespace
+
+std::unique_ptr<TBackend> MakeWin32Backend() { return std::make_unique<TWin32Backend>(); }
+
+}  // namespace win32
+
+std::unique_ptr<TBackend> MakeSystemBackend() { return win32::MakeWin32Backend(); }
+
+}  // namespace selvane::platform
