@@ -43,21 +43,11 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+unset SDL_VIDEODRIVER
+. "$(dirname "$0")/../scripts/private_display.sh"
 
-# A private Xvfb (its extra arguments given) with openbox; sets DISPLAY and
-# server, and adds both to pids.
-start_display() {
-  rm -f "$work/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp "$@" 3>"$work/display" 2>>"$work/xvfb.err" &
-  server=$!
-  pids+=("$server")
-  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-  export DISPLAY=":$(head -n1 "$work/display")"
-  XDG_CONFIG_HOME="$work/config" openbox --sm-disable >/dev/null 2>>"$work/openbox.err" &
-  pids+=($!)
-  for _ in $(seq 100); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.1; done
-}
+# A private Xvfb (its extra arguments given) with openbox.
+start_display() { start_private_display "$work" 1280x1024x24 "$@"; }
 
 stop_display() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done

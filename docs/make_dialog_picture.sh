@@ -6,6 +6,7 @@
 # Usage: docs/make_dialog_picture.sh [build dir]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/private_display.sh
 build=${1:-build}
 program=$build/tests/e2e/selvane_faults
 [ -x "$program" ] || { echo "build $program first (cmake --build $build --target selvane_faults)" >&2; exit 1; }
@@ -21,13 +22,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 1 -screen 0 800x600x24 -nolisten tcp >"$work/display" 2>/dev/null &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n 1 "$work/display")"
-XDG_CONFIG_HOME=$work XDG_CACHE_HOME=$work openbox --sm-disable >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.1; done
+start_private_display "$work" 800x600x24
 
 SELVANE_FAULT_RESOLUTION=1 "$program" &
 pids+=($!)

@@ -33,6 +33,7 @@ while [ $# -gt 0 ]; do
 done
 
 . scripts/deps.sh
+. scripts/private_display.sh
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
   if [ "$(id -u)" -ne 0 ]; then
     echo "Wine's 32-bit side needs the i386 architecture: sudo dpkg --add-architecture i386 && sudo apt-get update" >&2
@@ -148,10 +149,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.err" &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$scratch/display")"
 # The window manager binds no keys, so Alt+F4 reaches the program as a
 # key, as on Windows, where the system itself turns it into a close.
 mkdir -p "$scratch/config/openbox"
@@ -159,9 +156,7 @@ cat >"$scratch/config/openbox/rc.xml" <<'XML'
 <?xml version="1.0" encoding="UTF-8"?>
 <openbox_config xmlns="http://openbox.org/3.4/rc"><keyboard/></openbox_config>
 XML
-XDG_CONFIG_HOME="$scratch/config" openbox --sm-disable >/dev/null 2>"$scratch/openbox.err" &
-pids+=($!)
-for _ in $(seq 100); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.1; done
+start_private_display "$scratch" 1280x1024x24
 
 export WINEPREFIX="$scratch/prefix" WINEARCH=win64 WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"

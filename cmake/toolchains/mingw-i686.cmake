@@ -1,31 +1,8 @@
-# Cross build for Windows on i686 with Debian's mingw-w64 (g++-mingw-w64-i686),
-# the POSIX thread flavour (its C++ runtime has the whole thread library).
-# Programs are linked statically, so each .exe runs on a bare Windows.
-#
-#   cmake -S . -B build-win-i686 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-i686.cmake
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR i686)
-set(SELVANE_MINGW_TRIPLET i686-w64-mingw32)
-
-set(CMAKE_C_COMPILER ${SELVANE_MINGW_TRIPLET}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${SELVANE_MINGW_TRIPLET}-g++-posix)
-set(CMAKE_RC_COMPILER ${SELVANE_MINGW_TRIPLET}-windres)
-
-# Headers and libraries of the target only; programs (netpbm, icotool) of
-# the build machine.
-set(CMAKE_FIND_ROOT_PATH /usr/${SELVANE_MINGW_TRIPLET})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
+# Cross build for 32-bit Windows with Debian's mingw-w64 (g++-mingw-w64-i686).
 # (Doubles go in SSE2 registers, as on x86-64: cmake/extended_format.cmake
 # asks for that on every 32-bit x86 target. Real stays the x87's long double.)
-
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-
-# Programs built here run under Wine when a build step or a test needs them.
-find_program(SELVANE_WINE wine)
-if(SELVANE_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${SELVANE_WINE})
-endif()
+#
+#   cmake -S . -B build-win-i686 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-i686.cmake
+set(CMAKE_SYSTEM_PROCESSOR i686)
+set(SELVANE_MINGW_TRIPLET i686-w64-mingw32)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)

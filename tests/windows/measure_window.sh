@@ -31,15 +31,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
-server=$!
-pids+=($server)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$work/display")"
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
-XDG_CONFIG_HOME="$work/config" openbox --sm-disable >/dev/null 2>"$work/openbox.err" &
-pids+=($!)
-for _ in $(seq 100); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.1; done
+unset SDL_VIDEODRIVER
+. "$(dirname "$0")/../../scripts/private_display.sh"
+start_private_display "$work" 1280x1024x24
 
 ticks=$(getconf CLK_TCK)
 cpu() { awk '{print $14 + $15}' "/proc/$1/stat"; }
