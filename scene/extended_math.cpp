@@ -516,19 +516,27 @@ constexpr int TrigErrBits() {
   return std::max(7, SeriesErrBits<N>());
 }
 
+// c(1) - z (c(2) - z (c(3) - ... z c(terms))), from the innermost term out.
+// The coefficients fall fast enough that no partial result goes below zero;
+// one that would is held at zero rather than let wrap.
+template <int N, class TCoefficient>
+TFixed<N> AlternatingSeries(const TFixed<N>& z, int terms, TCoefficient coefficient) {
+  TFixed<N> s = coefficient(terms);
+  for (int k = terms - 1; k >= 1; --k) {
+    TFixed<N> next = coefficient(k);
+    if (Sub(next, Mul(z, s))) next = Zero<N>();
+    s = next;
+  }
+  return s;
+}
+
 // sin r for |r| <= pi/4 (and a little over), as r (1 - z S(z)).
 template <int N>
 TFloat<N> SinSeries(const TFloat<N>& r) {
   const TFixed<N> z = Square(r);
   const int terms = std::min(TrigTerms(-2 * std::int64_t{r.Exp}, SeriesBits<N>()), (FactorialSlots<N>() - 2) / 2);
   const TInverseFactorials<N> c(2 * terms + 2);
-  TFixed<N> s = c[2 * terms + 1];
-  for (int k = terms - 1; k >= 1; --k) {
-    TFixed<N> next = c[2 * k + 1];
-    if (Sub(next, Mul(z, s))) next = Zero<N>();  // never below zero, but never let it wrap
-    s = next;
-  }
-  const TFixed<N> t = Mul(z, s);
+  const TFixed<N> t = Mul(z, AlternatingSeries(z, terms, [&c](int k) { return c[2 * k + 1]; }));
   TFixed<N> m = r.M;
   Sub(m, Mul(r.M, t));
   return Normalized(m, r.Exp);
@@ -540,13 +548,7 @@ TFloat<N> CosSeries(const TFloat<N>& r) {
   const TFixed<N> z = Square(r);
   const int terms = std::min(TrigTerms(-2 * std::int64_t{r.Exp}, SeriesBits<N>()), (FactorialSlots<N>() - 3) / 2);
   const TInverseFactorials<N> c(2 * terms + 1);
-  TFixed<N> s = c[2 * terms];
-  for (int k = terms - 1; k >= 1; --k) {
-    TFixed<N> next = c[2 * k];
-    if (Sub(next, Mul(z, s))) next = Zero<N>();
-    s = next;
-  }
-  TFixed<N> u = Mul(z, s);
+  TFixed<N> u = Mul(z, AlternatingSeries(z, terms, [&c](int k) { return c[2 * k]; }));
   if (IsZero(u)) return One<N>();
   Negate<N>(u.W);  // 1 - u, at least 0.69
   return {u, 0};
@@ -571,13 +573,7 @@ TFloat<N> AtanSeries(const TFloat<N>& u) {
       return DivSmall(all, static_cast<u64>(2 * k + 1));
     }
   };
-  TFixed<N> s = coefficient(terms);
-  for (int k = terms - 1; k >= 1; --k) {
-    TFixed<N> next = coefficient(k);
-    if (Sub(next, Mul(w, s))) next = Zero<N>();
-    s = next;
-  }
-  const TFixed<N> t = Mul(w, s);
+  const TFixed<N> t = Mul(w, AlternatingSeries(w, terms, coefficient));
   TFixed<N> m = u.M;
   Sub(m, Mul(u.M, t));
   return Normalized(m, u.Exp);
