@@ -47,10 +47,11 @@ report() {  # name, frames, ms, program cpu ticks, other cpu ticks, other's name
 SELVANE_FRAME_COUNT_FILE="$work/frames" LD_PRELOAD="$counter" "$binary" 2>"$work/selvane.err" &
 app=$!
 sleep 3
+# (The counter's lines: milliseconds, hand-overs to the display, frames.)
 last() { tail -n1 "$work/frames"; }
-c0=$(cpu $app); x0=$(cpu $server); read -r t0 f0 < <(last)
+c0=$(cpu $app); x0=$(cpu $server); read -r t0 _ f0 < <(last)
 sleep "$seconds"
-c1=$(cpu $app); x1=$(cpu $server); read -r t1 f1 < <(last)
+c1=$(cpu $app); x1=$(cpu $server); read -r t1 _ f1 < <(last)
 kill $app; wait $app 2>/dev/null || true
 report "Linux (SDL):" $((f1 - f0)) $((t1 - t0)) $((c1 - c0)) $((x1 - x0)) "the X server"
 
