@@ -269,6 +269,27 @@ if [ "$wine_ok" -eq 1 ]; then
     fail "a second render into the same directory replaces the files" "$(ls -A "$mixed" | tr '\n' ' ')"
   fi
 
+  # Ctrl+C in the console (Wine turns SIGINT into it) mid-render: no part
+  # file left, a line for every finished frame, and the status Ctrl+C gives a
+  # console program (0xC000013A; its low byte, 58, reaches the shell).
+  stopped="$scratch/stopped"
+  "$wine64" "$render64" --every 16 --count 100000 --png "$stopped" --raw "$stopped" >"$scratch/stopped.lines" 2>"$scratch/stopped.err" &
+  launcher=$!
+  for _ in $(seq 100); do [ "$(ls "$stopped" 2>/dev/null | wc -l)" -ge 20 ] && break; sleep 0.1; done
+  kill -INT "$(pgrep -n -f 'selvane-render\.exe')" 2>/dev/null || true
+  status=0
+  for _ in $(seq 300); do kill -0 "$launcher" 2>/dev/null || break; sleep 0.1; done
+  # (A render that did not stop goes with the Wine server.)
+  kill -0 "$launcher" 2>/dev/null && { timeout 20 /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true; }
+  wait "$launcher" || status=$?
+  lines=$(wc -l <"$scratch/stopped.lines")
+  files=$(ls "$stopped" | grep -c '^frame-' || true)
+  parts=$(ls -A "$stopped" | grep -c 'part$' || true)
+  if [ "$status" -eq 58 ] && [ "$parts" -eq 0 ] && [ "$lines" -gt 0 ] && [ "$files" -eq $((2 * lines)) ]; then
+    pass "Ctrl+C mid-render leaves no part file and a line for every finished frame" "status $status, $lines frames"
+  else fail "Ctrl+C mid-render leaves no part file and a line for every finished frame" "status $status, $lines lines, $files files, $parts part files"; fi
+  rm -rf "$stopped"
+
   # The command line. Windows passes at most 32,767 characters with the
   # closing null. Measured under Wine: a longer line does not start the
   # program at all (wine ends with status 1 and says nothing, as

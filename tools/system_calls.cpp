@@ -15,6 +15,8 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <atomic>
+#include <csignal>
 #include <cwchar>
 #else
 #include <fcntl.h>
@@ -41,10 +43,33 @@ void UseBinaryMode(int fd) { _setmode(fd, _O_BINARY); }
 bool WaitWritable(int, int) { return true; }
 bool CommandLineAtSystemLimit() { return std::wcslen(GetCommandLineW()) >= 32766; }
 
-TStopSignals::TStopSignals() = default;
-TStopSignals::~TStopSignals() = default;
-bool TStopSignals::Arrived() { return false; }
-int TStopSignals::EndAsCaught() { return 2; }
+namespace {
+
+// The console's Ctrl+C and Ctrl+Break, as the signal number they stand for.
+// The system calls the handler on a thread of its own and gives it no context,
+// so the event waits here until the render's next look. A console that has
+// Ctrl+C turned off for the program (as `start /b` leaves it) never calls it.
+std::atomic<int> ConsoleStop{0};
+
+BOOL WINAPI TakeConsoleStop(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;  // closing, logging off: the system's way
+  int none = 0;
+  ConsoleStop.compare_exchange_strong(none, SIGINT);
+  return TRUE;
+}
+
+}  // namespace
+
+TStopSignals::TStopSignals() { SetConsoleCtrlHandler(&TakeConsoleStop, TRUE); }
+TStopSignals::~TStopSignals() { SetConsoleCtrlHandler(&TakeConsoleStop, FALSE); }
+
+bool TStopSignals::Arrived() {
+  if (First == 0) First = ConsoleStop.load();
+  return First != 0;
+}
+
+// The status a console program ends with when Ctrl+C ends it.
+int TStopSignals::EndAsCaught() { return First == 0 ? 2 : static_cast<int>(STATUS_CONTROL_C_EXIT); }
 
 #else
 

@@ -54,7 +54,9 @@ bool WaitWritable(int fd, int timeoutMs);
 // SIGXFSZ is ignored instead: a write past the file-size limit then fails with
 // its reason, "File too large", and is reported like any other write failure.
 //
-// On Windows nothing is held back: Ctrl+C ends the process as it always does.
+// On Windows the console's Ctrl+C and Ctrl+Break are taken the same way, at
+// the same checks, and the render ends with the status Ctrl+C gives a console
+// program (STATUS_CONTROL_C_EXIT).
 class TStopSignals {
  public:
   TStopSignals();
