@@ -37,14 +37,7 @@ done
 case "$tests" in quick|all|none) ;; *) echo "--tests takes quick, all or none" >&2; exit 2 ;; esac
 
 . scripts/deps.sh
-if ! dpkg --print-foreign-architectures | grep -qx arm64; then
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "The arm64 libraries need the arm64 architecture: sudo dpkg --add-architecture arm64" >&2
-    exit 1
-  fi
-  dpkg --add-architecture arm64
-  apt-get update -qq >/dev/null
-fi
+selvane_ensure_architecture arm64 "The arm64 libraries"
 selvane_ensure_packages g++ cmake make libstb-dev libcli11-dev googletest libgtest-dev \
   g++-aarch64-linux-gnu qemu-user libgtest-dev:arm64
 

@@ -20,6 +20,18 @@ selvane_ensure_packages() {
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
+# Makes sure dpkg takes packages of another architecture ("$1", e.g. arm64),
+# for the reason "$2" that a user who is not root is told.
+selvane_ensure_architecture() {
+  dpkg --print-foreign-architectures | grep -qx "$1" && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "$2 need the $1 architecture: sudo dpkg --add-architecture $1 && sudo apt-get update" >&2
+    exit 1
+  fi
+  dpkg --add-architecture "$1"
+  apt-get update -qq >/dev/null
+}
+
 # What building Selvane needs; libx11-dev for the toolkit's handling of the X
 # server's errors, libsdl2-ttf-dev and libfontconfig-dev for the text of its
 # message box, with fonts-ipafont-gothic, the Japanese font it is set in (run.sh

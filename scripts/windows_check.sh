@@ -34,14 +34,7 @@ done
 
 . scripts/deps.sh
 . scripts/private_display.sh
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "Wine's 32-bit side needs the i386 architecture: sudo dpkg --add-architecture i386 && sudo apt-get update" >&2
-    exit 1
-  fi
-  dpkg --add-architecture i386
-  apt-get update -qq >/dev/null
-fi
+selvane_ensure_architecture i386 "Wine's 32-bit libraries"
 selvane_ensure_packages "${SELVANE_BUILD_PACKAGES[@]}" "${SELVANE_WINDOWS_PACKAGES[@]}"
 
 root=build-windows
