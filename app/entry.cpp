@@ -1,6 +1,6 @@
 // The entry: initialise, set the title, create the main window, run; then
 // end as the run ended.
-#include "entry.h"
+#include "app/entry.h"
 
 #include <signal.h>
 
@@ -9,7 +9,7 @@
 
 #include "platform/application.h"
 #include "platform/errors.h"
-#include "main_form.h"
+#include "app/main_form.h"
 
 namespace selvane {
 

@@ -1,5 +1,5 @@
 // Selvane: a spiral galaxy and a star field in a 400 by 400 window.
-#include "entry.h"
+#include "app/entry.h"
 #include "platform/system_backend.h"
 
 int main() {

@@ -1,11 +1,11 @@
 // The main window's description and handlers.
-#include "main_form.h"
+#include "app/main_form.h"
 
 #include "platform/keys.h"
 
 #include <optional>
 
-#include "animation.h"
+#include "present/animation.h"
 
 namespace selvane {
 

@@ -9,7 +9,7 @@
 
 #include "platform/application.h"
 #include "platform/form.h"
-#include "animation.h"
+#include "present/animation.h"
 
 namespace selvane {
 

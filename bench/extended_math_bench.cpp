@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "arm_shade.h"
-#include "extended_math.h"
+#include "scene/arm_shade.h"
+#include "scene/extended_math.h"
 
 namespace {
 

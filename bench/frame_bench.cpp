@@ -12,9 +12,9 @@
 #include <memory>
 #include <vector>
 
-#include "animation.h"
-#include "literal_frame.h"
-#include "pixel_canvas.h"
+#include "present/animation.h"
+#include "tests/reference/literal_frame.h"
+#include "tools/pixel_canvas.h"
 
 using namespace selvane;
 

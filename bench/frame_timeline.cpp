@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "animation.h"
-#include "literal_frame.h"
-#include "pixel_canvas.h"
-#include "render_options.h"
+#include "present/animation.h"
+#include "tests/reference/literal_frame.h"
+#include "tools/pixel_canvas.h"
+#include "tools/render_options.h"
 
 using namespace selvane;
 

@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "soft_extended.h"
-#include "x87_extended.h"
+#include "scene/soft_extended.h"
+#include "scene/x87_extended.h"
 
 using namespace selvane;
 

@@ -1,6 +1,6 @@
 // The application object: the backend's events dispatched to the forms and
 // timers, the error report with its held reports, and the message dialog.
-#include "application.h"
+#include "platform/application.h"
 
 #include <algorithm>
 #include <cstdio>

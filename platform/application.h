@@ -26,9 +26,9 @@
 #include <utility>
 #include <vector>
 
-#include "backend.h"
-#include "form.h"
-#include "timer.h"
+#include "platform/backend.h"
+#include "platform/form.h"
+#include "platform/timer.h"
 
 namespace selvane::platform {
 

@@ -32,7 +32,7 @@
 #include <string_view>
 #include <vector>
 
-#include "types.h"
+#include "platform/types.h"
 
 namespace selvane::platform {
 

@@ -1,7 +1,7 @@
 // Rectangle fills with the brush, on the window the canvas is bound to.
-#include "canvas.h"
+#include "platform/canvas.h"
 
-#include "errors.h"
+#include "platform/errors.h"
 
 namespace selvane::platform {
 

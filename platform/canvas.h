@@ -3,8 +3,8 @@
 // goes from the presenter to the window's backend in one call.
 #pragma once
 
-#include "backend.h"
-#include "types.h"
+#include "platform/backend.h"
+#include "platform/types.h"
 
 namespace selvane::platform {
 

@@ -1,5 +1,5 @@
 // The texts of the standard error report.
-#include "errors.h"
+#include "platform/errors.h"
 
 namespace selvane::platform {
 

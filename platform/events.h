@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "types.h"
+#include "platform/types.h"
 
 namespace selvane::platform {
 

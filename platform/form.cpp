@@ -1,12 +1,12 @@
 // The form's window through the backend: made hidden from the form's
 // properties, drawn on through the canvas, brought to the screen once per
 // dispatched event.
-#include "form.h"
+#include "platform/form.h"
 
 #include <algorithm>
 #include <string>
 
-#include "application.h"
+#include "platform/application.h"
 
 namespace selvane::platform {
 

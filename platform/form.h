@@ -14,12 +14,12 @@
 #include <variant>
 #include <vector>
 
-#include "backend.h"
-#include "canvas.h"
-#include "errors.h"
-#include "events.h"
-#include "timer.h"
-#include "types.h"
+#include "platform/backend.h"
+#include "platform/canvas.h"
+#include "platform/errors.h"
+#include "platform/events.h"
+#include "platform/timer.h"
+#include "platform/types.h"
 
 namespace selvane::platform {
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "backend.h"
+#include "platform/backend.h"
 
 namespace selvane::platform {
 

@@ -1,10 +1,10 @@
 // The timer component's state, kept in step with the backend's timer.
-#include "timer.h"
+#include "platform/timer.h"
 
 #include <string>
 
-#include "errors.h"
-#include "form.h"
+#include "platform/errors.h"
+#include "platform/form.h"
 
 namespace selvane::platform {
 

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <string>
 
-#include "backend.h"
-#include "events.h"
-#include "types.h"
+#include "platform/backend.h"
+#include "platform/events.h"
+#include "platform/types.h"
 
 namespace selvane::platform {
 

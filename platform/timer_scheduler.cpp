@@ -1,6 +1,6 @@
 // The timer table. Clock readings wrap every 2^32 ms, so times are compared
 // by their signed distance from now.
-#include "timer_scheduler.h"
+#include "platform/timer_scheduler.h"
 
 #include <algorithm>
 

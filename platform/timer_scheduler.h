@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "backend.h"
+#include "platform/backend.h"
 
 namespace selvane::platform {
 

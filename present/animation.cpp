@@ -1,5 +1,5 @@
 // Show time and one frame, from a clock reading to the painted window.
-#include "animation.h"
+#include "present/animation.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,7 +7,7 @@
 #include <string_view>
 #include <new>
 
-#include "exact.h"
+#include "scene/exact.h"
 
 #if defined(__linux__)
 #include <sys/mman.h>

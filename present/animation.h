@@ -9,9 +9,9 @@
 #include <memory>
 
 #include "common/paint.h"
-#include "frame_cache.h"
-#include "presenter.h"
-#include "scene.h"
+#include "scene/frame_cache.h"
+#include "present/presenter.h"
+#include "scene/scene.h"
 
 namespace selvane {
 

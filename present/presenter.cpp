@@ -1,6 +1,6 @@
 // Paints only what differs between the composed frame and the window's
 // mirror, one filled rectangle one pixel tall per run.
-#include "presenter.h"
+#include "present/presenter.h"
 
 namespace selvane {
 

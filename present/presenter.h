@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "changed_cells.h"
-#include "color.h"
+#include "scene/changed_cells.h"
+#include "scene/color.h"
 #include "common/paint.h"
 
 namespace selvane {

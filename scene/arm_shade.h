@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "color.h"
-#include "exact.h"
-#include "extended_math.h"
+#include "scene/color.h"
+#include "scene/exact.h"
+#include "scene/extended_math.h"
 
 namespace selvane {
 

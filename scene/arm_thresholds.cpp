@@ -1,7 +1,7 @@
 // Making the arm table, and reading a cell's level from it.
-#include "arm_thresholds.h"
+#include "scene/arm_thresholds.h"
 
-#include "extended_math.h"
+#include "scene/extended_math.h"
 
 #include <bit>
 #include <cstdint>

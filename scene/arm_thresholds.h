@@ -22,9 +22,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "arm_shade.h"
-#include "color.h"
-#include "disc_row.h"
+#include "scene/arm_shade.h"
+#include "scene/color.h"
+#include "scene/disc_row.h"
 
 namespace selvane {
 

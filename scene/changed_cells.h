@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "color.h"
+#include "scene/color.h"
 
 namespace selvane {
 

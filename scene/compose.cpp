@@ -2,9 +2,9 @@
 // made by changing only the cells that can differ from the previous frame's.
 #include <cstring>
 
-#include "arm_shade.h"
-#include "frame_cache.h"
-#include "star_motion.h"
+#include "scene/arm_shade.h"
+#include "scene/frame_cache.h"
+#include "scene/star_motion.h"
 
 namespace selvane {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "exact.h"
+#include "scene/exact.h"
 
 namespace selvane {
 

@@ -15,11 +15,11 @@
 
 #include <cstdint>
 
-#include "extended_parts.h"
+#include "scene/extended_parts.h"
 
 #if defined(SELVANE_SOFT_REAL)
 
-#include "soft_extended.h"
+#include "scene/soft_extended.h"
 
 namespace selvane {
 
@@ -43,7 +43,7 @@ inline Real RealFromParts(const TExtendedParts& p) { return TSoftExtended::FromP
 
 #else
 
-#include "x87_extended.h"
+#include "scene/x87_extended.h"
 
 namespace selvane {
 using Real = long double;

@@ -16,14 +16,14 @@
 //              of one unit is one in the last place of M.
 // Every operation cuts off what falls below its last word (rounds down), so
 // each adds less than a unit; the bounds below count these units.
-#include "extended_math.h"
+#include "scene/extended_math.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <limits>
 
-#include "extended_math_tables.h"
+#include "scene/extended_math_tables.h"
 
 namespace selvane {
 

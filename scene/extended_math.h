@@ -7,7 +7,7 @@
 // bits) for the rare arguments it leaves open.
 #pragma once
 
-#include "exact.h"
+#include "scene/exact.h"
 
 namespace selvane {
 

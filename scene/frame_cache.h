@@ -19,9 +19,9 @@
 
 #include <cstdint>
 
-#include "arm_thresholds.h"
-#include "changed_cells.h"
-#include "scene.h"
+#include "scene/arm_thresholds.h"
+#include "scene/changed_cells.h"
+#include "scene/scene.h"
 
 namespace selvane {
 

@@ -1,7 +1,7 @@
 // The galaxy disc, tilted and turned on the window: black outside, the core
 // in one colour, and six spiral arms shaded cell by cell in between.
-#include "arm_shade.h"
-#include "scene.h"
+#include "scene/arm_shade.h"
+#include "scene/scene.h"
 
 namespace selvane {
 

@@ -1,7 +1,7 @@
 // Stars approach the viewer by whole depth units per frame, are projected in
 // perspective and blended over the disc, keeping the brighter channel.
-#include "scene.h"
-#include "star_motion.h"
+#include "scene/scene.h"
+#include "scene/star_motion.h"
 
 namespace selvane {
 

@@ -1,7 +1,7 @@
 // Show-time preparation of the scene and the time arithmetic of a frame.
-#include "exact.h"
-#include "extended_math.h"
-#include "scene.h"
+#include "scene/exact.h"
+#include "scene/extended_math.h"
+#include "scene/scene.h"
 
 namespace selvane {
 

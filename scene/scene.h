@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "color.h"
-#include "disc_row.h"
+#include "scene/color.h"
+#include "scene/disc_row.h"
 
 namespace selvane {
 

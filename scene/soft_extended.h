@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "extended_parts.h"
+#include "scene/extended_parts.h"
 
 namespace selvane {
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "color.h"
-#include "scene.h"
+#include "scene/color.h"
+#include "scene/scene.h"
 
 namespace selvane {
 

@@ -2,8 +2,8 @@
 // in every run, so the table is identical every time.
 #include <cstdlib>
 
-#include "exact.h"
-#include "scene.h"
+#include "scene/exact.h"
+#include "scene/scene.h"
 
 namespace selvane {
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <limits>
 
-#include "extended_parts.h"
+#include "scene/extended_parts.h"
 
 namespace selvane {
 

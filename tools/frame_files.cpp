@@ -1,6 +1,6 @@
 // Frame files of selvane-render: the output directory, the names, the PNG
 // encoding (stb_image_write, compiled here) and the checked, atomic writes.
-#include "frame_files.h"
+#include "tools/frame_files.h"
 
 #include <algorithm>
 #include <bit>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "system_calls.h"
+#include "tools/system_calls.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC

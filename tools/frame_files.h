@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "color.h"
-#include "pixel_canvas.h"
+#include "scene/color.h"
+#include "tools/pixel_canvas.h"
 
 namespace selvane {
 

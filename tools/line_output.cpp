@@ -1,5 +1,5 @@
 // The checked standard output of selvane-render.
-#include "line_output.h"
+#include "tools/line_output.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "system_calls.h"
+#include "tools/system_calls.h"
 
 namespace selvane {
 

@@ -2,14 +2,14 @@
 // line, and strict whole-string number parsing so that "12ms", "+5", " 3" or
 // an out-of-range value is an error rather than a silent guess. Every error
 // is one line in the program's own words.
-#include "render_options.h"
+#include "tools/render_options.h"
 
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <limits>
 #include <utility>
 
-#include "message_text.h"
+#include "tools/message_text.h"
 
 namespace selvane {
 

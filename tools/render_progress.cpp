@@ -1,9 +1,9 @@
 // The progress line of selvane-render.
-#include "render_progress.h"
+#include "tools/render_progress.h"
 
 #include <algorithm>
 
-#include "system_calls.h"
+#include "tools/system_calls.h"
 
 namespace selvane {
 

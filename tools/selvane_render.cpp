@@ -12,14 +12,14 @@
 #include <memory>
 #include <string>
 
-#include "animation.h"
-#include "frame_files.h"
-#include "line_output.h"
-#include "message_text.h"
-#include "pixel_canvas.h"
-#include "render_options.h"
-#include "render_progress.h"
-#include "system_calls.h"
+#include "present/animation.h"
+#include "tools/frame_files.h"
+#include "tools/line_output.h"
+#include "tools/message_text.h"
+#include "tools/pixel_canvas.h"
+#include "tools/render_options.h"
+#include "tools/render_progress.h"
+#include "tools/system_calls.h"
 
 using namespace selvane;
 

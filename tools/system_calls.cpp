@@ -1,5 +1,5 @@
 // POSIX and Windows forms of the calls in system_calls.h.
-#include "system_calls.h"
+#include "tools/system_calls.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,7 +1,7 @@
 // The error icon, drawn by coverage: every pixel is sampled on a fine grid,
 // and each sample is outside the disc, on its darker rim, on the red face or
 // on the white cross.
-#include "error_icon.h"
+#include "platform/sdl/error_icon.h"
 
 #include <algorithm>
 #include <cmath>

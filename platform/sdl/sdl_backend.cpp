@@ -3,7 +3,7 @@
 // SDL's event queue translated into the toolkit's events, timers from the
 // toolkit's scheduler on the monotonic clock, the stop signals, and the
 // toolkit's own message box run by a nested loop.
-#include "sdl_backend.h"
+#include "platform/sdl/sdl_backend.h"
 
 #include <SDL.h>
 #include <sys/stat.h>
@@ -20,11 +20,11 @@
 #include "platform/keys.h"
 #include "platform/system_backend.h"
 #include "platform/timer_scheduler.h"
-#include "sdl_dialog.h"
-#include "sdl_keys.h"
-#include "sdl_window.h"
-#include "stop_signals.h"
-#include "x11_quirks.h"
+#include "platform/sdl/sdl_dialog.h"
+#include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/sdl_window.h"
+#include "platform/sdl/stop_signals.h"
+#include "platform/sdl/x11_quirks.h"
 
 namespace selvane::platform {
 

@@ -10,7 +10,7 @@
 //   |--------------------------------------------|
 //   |                              [   OK   ]     |  grey band
 //   +--------------------------------------------+
-#include "sdl_dialog.h"
+#include "platform/sdl/sdl_dialog.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "error_icon.h"
-#include "sdl_font.h"
-#include "text_wrap.h"
-#include "x11_quirks.h"
+#include "platform/sdl/error_icon.h"
+#include "platform/sdl/sdl_font.h"
+#include "platform/sdl/text_wrap.h"
+#include "platform/sdl/x11_quirks.h"
 
 namespace selvane::platform::sdl {
 

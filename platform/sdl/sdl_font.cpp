@@ -7,7 +7,7 @@
 // Each lookup loads the font configuration of its own (from fontconfig's
 // caches, some milliseconds) and lets it go again: a box is rare, and nothing
 // of fontconfig stays in the process between boxes.
-#include "sdl_font.h"
+#include "platform/sdl/sdl_font.h"
 
 #include <fontconfig/fontconfig.h>
 

@@ -1,5 +1,5 @@
 // SDL key codes to virtual-key codes.
-#include "sdl_keys.h"
+#include "platform/sdl/sdl_keys.h"
 
 #include <SDL.h>
 

@@ -1,6 +1,6 @@
 // A window's surface, its changed rows and their paced hand-over to the
 // display.
-#include "sdl_window.h"
+#include "platform/sdl/sdl_window.h"
 
 #include <time.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/errors.h"
-#include "x11_picture.h"
+#include "platform/sdl/x11_picture.h"
 
 namespace selvane::platform::sdl {
 

@@ -3,7 +3,7 @@
 // handler only sets it, and the event loop reads it. SDL's wait for events
 // goes on through a signal, so the loop looks at the flag at least every few
 // tens of milliseconds.
-#include "stop_signals.h"
+#include "platform/sdl/stop_signals.h"
 
 namespace selvane::platform::sdl {
 

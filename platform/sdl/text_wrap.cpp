@@ -1,5 +1,5 @@
 // The line breaker of the toolkit's message box.
-#include "text_wrap.h"
+#include "platform/sdl/text_wrap.h"
 
 #include <cstdint>
 

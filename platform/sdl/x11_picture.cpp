@@ -3,7 +3,7 @@
 // 8-bit level taken to the nearest level of the display's channel, so a
 // 10-bit channel shows every one of our levels exactly. Rectangles go to the
 // window with XPutImage, then one XSync, as SDL's own surfaces do.
-#include "x11_picture.h"
+#include "platform/sdl/x11_picture.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>

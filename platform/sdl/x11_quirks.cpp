@@ -31,7 +31,7 @@
 // at the size its WM_NORMAL_HINTS fix. SDL tells nothing of the state that
 // the window manager sets, so the X events themselves are watched for its
 // changes (SDL hands them out as SDL_SYSWMEVENT once asked to).
-#include "x11_quirks.h"
+#include "platform/sdl/x11_quirks.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

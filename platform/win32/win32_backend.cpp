@@ -2,7 +2,7 @@
 // GDI fills through the window's DC with the DC brush, the thread's message
 // queue as the event loop, window timers on a hidden message-only window,
 // MessageBoxW, and timeGetTime / timeBeginPeriod from winmm.
-#include "win32_backend.h"
+#include "platform/win32/win32_backend.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX

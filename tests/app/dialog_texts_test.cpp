@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "main_form.h"
+#include "app/main_form.h"
 #include "platform/sdl/sdl_font.h"
 
 namespace selvane {

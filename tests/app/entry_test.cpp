@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "entry.h"
-#include "forwarding_backend.h"
+#include "app/entry.h"
+#include "tests/support/forwarding_backend.h"
 #include "platform/sdl/sdl_backend.h"
-#include "sdl_surface.h"
+#include "tests/support/sdl_surface.h"
 
 namespace selvane {
 namespace {

@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "animation.h"
-#include "forwarding_backend.h"
-#include "main_form.h"
+#include "present/animation.h"
+#include "tests/support/forwarding_backend.h"
+#include "app/main_form.h"
 #include "platform/application.h"
 #include "platform/errors.h"
 #include "platform/sdl/sdl_backend.h"
-#include "sdl_surface.h"
+#include "tests/support/sdl_surface.h"
 
 namespace selvane {
 namespace {

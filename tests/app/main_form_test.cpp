@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "animation.h"
-#include "fake_backend.h"
-#include "forwarding_backend.h"
-#include "main_form.h"
+#include "present/animation.h"
+#include "tests/support/fake_backend.h"
+#include "tests/support/forwarding_backend.h"
+#include "app/main_form.h"
 #include "platform/errors.h"
-#include "presenter.h"
-#include "recording_canvas.h"
+#include "present/presenter.h"
+#include "tests/support/recording_canvas.h"
 
 namespace selvane {
 namespace {

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "forwarding_backend.h"
-#include "main_form.h"
+#include "tests/support/forwarding_backend.h"
+#include "app/main_form.h"
 #include "platform/application.h"
 #include "platform/sdl/sdl_backend.h"
 

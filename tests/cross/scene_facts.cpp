@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <memory>
 
-#include "arm_shade.h"
-#include "frame_cache.h"
-#include "scene.h"
+#include "scene/arm_shade.h"
+#include "scene/frame_cache.h"
+#include "scene/scene.h"
 
 using namespace selvane;
 

@@ -12,9 +12,9 @@
 #include <cstdlib>
 #include <memory>
 
-#include "crossing_phases.h"
-#include "digest.h"
-#include "frame_cache.h"
+#include "tests/support/crossing_phases.h"
+#include "tests/support/digest.h"
+#include "scene/frame_cache.h"
 
 namespace selvane {
 namespace {

@@ -10,9 +10,9 @@
 #include <random>
 #include <vector>
 
-#include "animation.h"
-#include "digest.h"
-#include "pixel_canvas.h"
+#include "present/animation.h"
+#include "tests/support/digest.h"
+#include "tools/pixel_canvas.h"
 
 namespace selvane {
 namespace {

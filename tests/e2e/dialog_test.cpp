@@ -19,9 +19,9 @@
 #include <thread>
 #include <vector>
 
-#include "animation.h"
-#include "picture.h"
-#include "x_session.h"
+#include "present/animation.h"
+#include "tests/e2e/picture.h"
+#include "tests/e2e/x_session.h"
 
 namespace selvane::e2e {
 namespace {

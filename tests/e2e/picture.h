@@ -2,7 +2,7 @@
 // off a screenshot of it.
 #pragma once
 
-#include "x_session.h"
+#include "tests/e2e/x_session.h"
 
 namespace selvane::e2e {
 

@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "animation.h"
-#include "pixel_canvas.h"
-#include "window_fixture.h"
+#include "present/animation.h"
+#include "tools/pixel_canvas.h"
+#include "tests/e2e/window_fixture.h"
 
 namespace selvane::e2e {
 namespace {

@@ -19,8 +19,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "entry.h"
-#include "forwarding_backend.h"
+#include "app/entry.h"
+#include "tests/support/forwarding_backend.h"
 #include "platform/errors.h"
 #include "platform/system_backend.h"
 

@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "picture.h"
-#include "x_session.h"
+#include "tests/e2e/picture.h"
+#include "tests/e2e/x_session.h"
 
 namespace selvane::e2e {
 namespace {

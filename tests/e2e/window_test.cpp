@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "picture.h"
-#include "window_fixture.h"
-#include "x_session.h"
+#include "tests/e2e/picture.h"
+#include "tests/e2e/window_fixture.h"
+#include "tests/e2e/x_session.h"
 
 namespace selvane::e2e {
 namespace {

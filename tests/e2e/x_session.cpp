@@ -1,5 +1,5 @@
 // Xvfb, openbox and the X tools for the end-to-end tests.
-#include "x_session.h"
+#include "tests/e2e/x_session.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

@@ -10,10 +10,10 @@
 #include <random>
 #include <vector>
 
-#include "arm_shade.h"
-#include "disc_row.h"
-#include "extended_math.h"
-#include "mpfr_reference.h"
+#include "scene/arm_shade.h"
+#include "scene/disc_row.h"
+#include "scene/extended_math.h"
+#include "tests/math/mpfr_reference.h"
 
 namespace selvane::test {
 namespace {

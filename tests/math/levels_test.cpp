@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <random>
 
-#include "extended_math.h"
-#include "mpfr_reference.h"
+#include "scene/extended_math.h"
+#include "tests/math/mpfr_reference.h"
 
 namespace selvane::test {
 namespace {

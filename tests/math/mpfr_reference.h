@@ -8,7 +8,7 @@
 
 #include <mpfr.h>
 
-#include "exact.h"
+#include "scene/exact.h"
 
 namespace selvane::test {
 

@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "extended_math.h"
-#include "mpfr_reference.h"
+#include "scene/extended_math.h"
+#include "tests/math/mpfr_reference.h"
 
 namespace selvane::test {
 namespace {

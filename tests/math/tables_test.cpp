@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "extended_math_tables.h"
-#include "mpfr_reference.h"
+#include "scene/extended_math_tables.h"
+#include "tests/math/mpfr_reference.h"
 
 namespace selvane::test {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "platform/errors.h"
 #include "platform/keys.h"
-#include "toolkit_fixture.h"
+#include "tests/platform/toolkit_fixture.h"
 
 namespace selvane::platform::testing {
 namespace {

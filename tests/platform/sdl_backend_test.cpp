@@ -22,7 +22,7 @@
 #include "platform/keys.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_keys.h"
-#include "sdl_surface.h"
+#include "tests/support/sdl_surface.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "platform/sdl/error_icon.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/text_wrap.h"
-#include "sdl_surface.h"
+#include "tests/support/sdl_surface.h"
 
 namespace selvane::platform::sdl {
 namespace {

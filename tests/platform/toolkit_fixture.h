@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "fake_backend.h"
+#include "tests/support/fake_backend.h"
 #include "platform/application.h"
 #include "platform/form.h"
 

@@ -10,7 +10,7 @@
 
 #include "platform/errors.h"
 #include "platform/timer_scheduler.h"
-#include "toolkit_fixture.h"
+#include "tests/platform/toolkit_fixture.h"
 
 namespace selvane::platform::testing {
 namespace {

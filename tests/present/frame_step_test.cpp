@@ -11,10 +11,10 @@
 #include <random>
 #include <stdexcept>
 
-#include "animation.h"
-#include "failing_canvas.h"
-#include "literal_frame.h"
-#include "recording_canvas.h"
+#include "present/animation.h"
+#include "tests/support/failing_canvas.h"
+#include "tests/reference/literal_frame.h"
+#include "tests/support/recording_canvas.h"
 
 namespace selvane {
 namespace {

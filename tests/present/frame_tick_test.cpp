@@ -7,10 +7,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "animation.h"
-#include "failing_canvas.h"
-#include "pixel_canvas.h"
-#include "recording_canvas.h"
+#include "present/animation.h"
+#include "tests/support/failing_canvas.h"
+#include "tools/pixel_canvas.h"
+#include "tests/support/recording_canvas.h"
 
 namespace selvane {
 namespace {

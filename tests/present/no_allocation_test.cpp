@@ -6,7 +6,7 @@
 #include <memory>
 #include <new>
 
-#include "animation.h"
+#include "present/animation.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <memory>
 
-#include "presenter.h"
-#include "scene.h"
-#include "recording_canvas.h"
+#include "present/presenter.h"
+#include "scene/scene.h"
+#include "tests/support/recording_canvas.h"
 
 namespace selvane {
 namespace {

@@ -1,10 +1,10 @@
-#include "literal_frame.h"
+#include "tests/reference/literal_frame.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "exact.h"
-#include "extended_math.h"
+#include "scene/exact.h"
+#include "scene/extended_math.h"
 
 namespace selvane::literal {
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "common/paint.h"
-#include "animation.h"
-#include "scene.h"
+#include "present/animation.h"
+#include "scene/scene.h"
 
 namespace selvane::literal {
 

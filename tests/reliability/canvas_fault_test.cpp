@@ -6,9 +6,9 @@
 #include <memory>
 #include <stdexcept>
 
-#include "animation.h"
-#include "failing_canvas.h"
-#include "pixel_canvas.h"
+#include "present/animation.h"
+#include "tests/support/failing_canvas.h"
+#include "tools/pixel_canvas.h"
 
 namespace selvane {
 namespace {

@@ -7,8 +7,8 @@
 #include <memory>
 #include <random>
 
-#include "animation.h"
-#include "pixel_canvas.h"
+#include "present/animation.h"
+#include "tools/pixel_canvas.h"
 
 namespace selvane {
 namespace {

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <random>
 
-#include "crossing_phases.h"
-#include "literal_frame.h"
-#include "scene_fixture.h"
+#include "tests/support/crossing_phases.h"
+#include "tests/reference/literal_frame.h"
+#include "tests/scene/scene_fixture.h"
 
 namespace selvane {
 namespace {

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <set>
 
-#include "literal_frame.h"
-#include "scene_fixture.h"
+#include "tests/reference/literal_frame.h"
+#include "tests/scene/scene_fixture.h"
 
 namespace selvane {
 namespace {

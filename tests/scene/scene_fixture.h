@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "frame_cache.h"
-#include "scene.h"
+#include "scene/frame_cache.h"
+#include "scene/scene.h"
 
 namespace selvane {
 

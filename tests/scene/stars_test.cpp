@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "scene_fixture.h"
+#include "tests/scene/scene_fixture.h"
 
 namespace selvane {
 namespace {

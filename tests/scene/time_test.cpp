@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "scene.h"
+#include "scene/scene.h"
 
 namespace selvane {
 namespace {

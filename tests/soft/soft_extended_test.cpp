@@ -13,8 +13,8 @@
 #include <random>
 #include <string>
 
-#include "soft_extended.h"
-#include "x87_extended.h"
+#include "scene/soft_extended.h"
+#include "scene/x87_extended.h"
 
 namespace selvane {
 namespace {

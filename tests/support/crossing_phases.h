@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "arm_shade.h"
-#include "arm_thresholds.h"
-#include "scene.h"
+#include "scene/arm_shade.h"
+#include "scene/arm_thresholds.h"
+#include "scene/scene.h"
 
 namespace selvane {
 

@@ -1,7 +1,7 @@
 // Frame files: names that sort, PNG pictures that decode to the canvas and are
 // the same bytes everywhere, and files that appear whole under their final
 // name or not at all, never written through a name someone else put there.
-#include "frame_files.h"
+#include "tools/frame_files.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "system_calls.h"
+#include "tools/system_calls.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC

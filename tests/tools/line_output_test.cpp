@@ -1,6 +1,6 @@
 // Standard output that reports every line it could not write, and stop
 // signals that wait for the render to take them.
-#include "line_output.h"
+#include "tools/line_output.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <string>
 
-#include "system_calls.h"
+#include "tools/system_calls.h"
 
 namespace selvane {
 namespace {

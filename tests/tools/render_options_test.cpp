@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "render_options.h"
+#include "tools/render_options.h"
 
 namespace selvane {
 namespace {

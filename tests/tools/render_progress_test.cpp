@@ -1,6 +1,6 @@
 // The progress line: silent for short renders, rewritten at a bounded rate,
 // padded over a longer previous line, and wiped without a trace at the end.
-#include "render_progress.h"
+#include "tools/render_progress.h"
 
 #include <gtest/gtest.h>
 

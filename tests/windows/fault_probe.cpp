@@ -19,8 +19,8 @@
 #include <cstring>
 #include <string>
 
-#include "entry.h"
-#include "forwarding_backend.h"
+#include "app/entry.h"
+#include "tests/support/forwarding_backend.h"
 #include "platform/system_backend.h"
 
 // After the toolkit's headers, whose names some of its macros would take.
