@@ -4,16 +4,17 @@
 // rounding lands on a halfway point of the second.
 #include <gtest/gtest.h>
 
-#include <limits>
+#include <cstdint>
 #include <random>
 
 #include "scene/extended_math.h"
+#include "tests/math/format_values.h"
 #include "tests/math/mpfr_reference.h"
 
 namespace selvane::test {
 namespace {
 
-const Real Smallest = std::numeric_limits<Real>::denorm_min();
+const Real Smallest = SmallestSubnormal();
 
 // The angle rounded to 64 bits and then to the format: the two roundings a
 // careless evaluation makes.
@@ -40,11 +41,11 @@ TEST(ExtendedMathBelowNormalRange, Atan2OfAQuotientHalfwayBetweenTwoValuesRounds
       {5 * Smallest, 2, 2 * Smallest},   // twice: the same
       {Smallest, 2, 0},                  // half the smallest: a zero
       {-Smallest, 2, -Real(0)},          //
-      {Smallest, 1.5L, Smallest},        // two thirds of the smallest
+      {Smallest, Real(1.5), Smallest},   // two thirds of the smallest
   };
   for (const TCase& c : cases) {
-    EXPECT_TRUE(SameBits(Atan2(c.Y, c.X), c.Want)) << c.Y << " / " << c.X;
-    EXPECT_TRUE(SameBits(ReferenceAtan2(c.Y, c.X), c.Want)) << "MPFR: " << c.Y << " / " << c.X;
+    EXPECT_TRUE(SameBits(Atan2(c.Y, c.X), c.Want)) << Describe(c.Y) << " / " << Describe(c.X);
+    EXPECT_TRUE(SameBits(ReferenceAtan2(c.Y, c.X), c.Want)) << "MPFR: " << Describe(c.Y) << " / " << Describe(c.X);
   }
 }
 
@@ -57,24 +58,20 @@ TEST(ExtendedMathBelowNormalRange, Atan2AgainstMpfrOverTheWholeRange) {
   int tried = 0, twiceWrong = 0;
   auto check = [&](Real y, Real x) {
     const Real want = ReferenceAtan2(y, x);
-    EXPECT_TRUE(SameBits(Atan2(y, x), want)) << y << " / " << x;
+    EXPECT_TRUE(SameBits(Atan2(y, x), want)) << Describe(y) << " / " << Describe(x);
     twiceWrong += !SameBits(RoundedTwice(y, x), want);
     ++tried;
   };
-  const Real divisors[] = {2, 3, 1.5L, 1.25L, 6, 1 + 0x1p-63L, 0x1.fffffffffffffffep0L};
+  const Real divisors[] = {2, 3, Real(1.5), Real(1.25), 6, 1 + Real(0x1p-63), 2 - Real(0x1p-63)};
   for (int k = 1; k <= 2000; ++k)
     for (const Real x : divisors) check(k * Smallest, x);
   for (int i = 0; i < 4000; ++i) {
-    TExtendedParts y, x;
-    y.Kind = x.Kind = TExtendedParts::TKind::Finite;
-    y.Significand = random() | std::uint64_t{1} << 63;
-    x.Significand = random() | std::uint64_t{1} << 63;
-    y.Negative = (random() & 1) != 0;
+    const std::uint64_t my = random() | TopBit, mx = random() | TopBit;
+    const bool negative = (random() & 1) != 0;
     // Quotients from 2^-16450 to 2^-16370: across the whole subnormal range.
     const int quotient = -16450 + static_cast<int>(random() % 80);
-    x.Exponent = static_cast<int>(random() % 16000);
-    y.Exponent = quotient + x.Exponent;
-    check(RealFromParts(y), RealFromParts(x));
+    const int ex = static_cast<int>(random() % 16000);
+    check(FromBits(my, quotient + ex, negative), FromBits(mx, ex));
   }
   EXPECT_GT(twiceWrong, 100) << "of " << tried;
 }
