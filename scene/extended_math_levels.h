@@ -7,12 +7,12 @@
 // format except at the arguments they handle exactly (the results are
 // transcendental), so some precision decides every argument. That 16 words
 // always do is very likely but not proved: they leave a rounding open only
-// for a value within about 2^-900 of the last place from a halfway point,
-// a closeness that a value has by chance about once in 2^900, against some
-// 2^143 arguments (atan2's distinct ratios; fewer for the others). A proof
-// needs the closest cases found by search, which are known for doubles but
-// not for this format. So the case is counted where the tests can see it
-// (ExtendedMathUndecidedCount) rather than assumed away.
+// for a value within about 2^-900 units in the last place of a halfway
+// point, a closeness a value has by chance about once in 2^900, against
+// some 2^143 arguments (atan2's distinct ratios; fewer for the others). A
+// proof needs the closest cases found by search, which are known for
+// doubles but not for this format. So the case is counted where the tests
+// can see it (ExtendedMathUndecidedCount) rather than assumed away.
 #pragma once
 
 #include <cstdint>
