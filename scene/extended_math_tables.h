@@ -1,6 +1,7 @@
-// The constants behind the correctly rounded functions of extended_math.cpp,
-// made by scripts/extended_math_tables.py. Each value is a run of 64-bit
-// words, most significant first, cut off after its last word.
+// The constants behind the correctly rounded functions of extended_math.h,
+// with the sizes of their tables. Generated with extended_math_tables.cpp by
+// scripts/extended_math_tables.py; do not edit by hand. Each value is a run
+// of 64-bit words, most significant first, cut off after its last word.
 #pragma once
 
 #include <cstdint>

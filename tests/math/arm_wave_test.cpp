@@ -13,6 +13,7 @@
 #include "scene/arm_shade.h"
 #include "scene/disc_row.h"
 #include "scene/extended_math.h"
+#include "tests/math/format_values.h"
 #include "tests/math/mpfr_reference.h"
 
 namespace selvane::test {
@@ -47,7 +48,7 @@ TEST(ExtendedMathArmWave, CosineOfEveryArmCellAtManyPhases) {
       SetReal(in, x);
       mpfr_cos(out, in, MPFR_RNDN);
       if (!SameBits(Cos(x), GetReal(out))) {
-        if (++wrong <= 5) ADD_FAILURE() << "cos(" << static_cast<double>(x) << ")";
+        if (++wrong <= 5) ADD_FAILURE() << "cos " << Describe(x);
       }
       ++count;
     }

@@ -8,24 +8,15 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <random>
 #include <vector>
 
 #include "scene/extended_math.h"
+#include "tests/math/format_values.h"
 #include "tests/math/mpfr_reference.h"
 
 namespace selvane::test {
 namespace {
-
-Real FromBits(std::uint64_t significand, int exponent, bool negative = false) {
-  TExtendedParts p;
-  p.Kind = TExtendedParts::TKind::Finite;
-  p.Significand = significand;
-  p.Exponent = exponent;
-  p.Negative = negative;
-  return RealFromParts(p);
-}
 
 bool FullRun() {
   const char* full = std::getenv("SELVANE_MATH_FULL");
@@ -33,10 +24,8 @@ bool FullRun() {
 }
 
 void ExpectCosSin(Real x) {
-  EXPECT_TRUE(SameBits(Cos(x), ReferenceCos(x))) << "cos of significand " << std::hex << PartsOf(x).Significand
-                                                 << std::dec << " exponent " << PartsOf(x).Exponent;
-  EXPECT_TRUE(SameBits(Sin(x), ReferenceSin(x))) << "sin of significand " << std::hex << PartsOf(x).Significand
-                                                 << std::dec << " exponent " << PartsOf(x).Exponent;
+  EXPECT_TRUE(SameBits(Cos(x), ReferenceCos(x))) << "cos " << Describe(x);
+  EXPECT_TRUE(SameBits(Sin(x), ReferenceSin(x))) << "sin " << Describe(x);
 }
 
 // The 64-bit significands m whose m * 2^(exponent - 63) come closest to a
@@ -74,7 +63,7 @@ std::vector<std::uint64_t> ClosestSignificands(int exponent, mpfr_ptr twoOverPi)
 
 TEST(ExtendedMathHardCases, ArgumentsClosestToMultiplesOfHalfPiInEveryBinade) {
   WidenMpfrRange();
-  const int maxExponent = std::numeric_limits<Real>::max_exponent - 1;  // 16383
+  const int maxExponent = ExtendedMaxExponent;  // 16383
   TMpfr twoOverPi(maxExponent + 1024);
   mpfr_const_pi(twoOverPi, MPFR_RNDN);
   mpfr_ui_div(twoOverPi, 2, twoOverPi, MPFR_RNDN);
@@ -101,7 +90,7 @@ TEST(ExtendedMathHardCases, NearestValuesToSmallMultiplesOfHalfPiAndTheirNeighbo
     Real near = GetReal(x);
     for (int step = -2; step <= 2; ++step) {
       Real y = near;
-      for (int s = 0; s < std::abs(step); ++s) y = std::nextafter(y, step < 0 ? -1.0L : 1e30L);
+      for (int s = 0; s < std::abs(step); ++s) y = Neighbour(y, step > 0);
       ExpectCosSin(y);
       ExpectCosSin(-y);
     }
@@ -119,8 +108,8 @@ TEST(ExtendedMathHardCases, HugeAndTinyArguments) {
   for (int e = -36; e <= -30; ++e)
     for (const std::uint64_t m : {top, top + 1, all, all - 1, random() | top}) x.push_back(FromBits(m, e));
   for (const int e : {-60, -1000, -16382, -16383, -16400, -16445}) x.push_back(FromBits(top | random(), e));
-  x.push_back(std::numeric_limits<Real>::denorm_min());
-  x.push_back(std::numeric_limits<Real>::min());
+  x.push_back(SmallestSubnormal());
+  x.push_back(SmallestNormal());
   // Near pi/4, where the reduction takes over from the argument itself.
   for (const std::uint64_t m : {0xC90FDAA22168C233u, 0xC90FDAA22168C234u, 0xC90FDAA22168C235u}) x.push_back(FromBits(m, -1));
   for (const Real v : x) {
@@ -133,15 +122,15 @@ TEST(ExtendedMathHardCases, ArcCosineNextToPlusMinusOneAndZero) {
   WidenMpfrRange();
   std::vector<Real> x;
   for (int k = 1; k <= 3000; ++k) {
-    x.push_back(1 - k * 0x1p-64L);
-    x.push_back(-1 + k * 0x1p-64L);
+    x.push_back(1 - k * Real(0x1p-64));
+    x.push_back(-1 + k * Real(0x1p-64));
   }
   for (int e = -1; e >= -16445; e -= (e > -200 ? 1 : 97)) {
     x.push_back(FromBits(std::uint64_t{1} << 63, e));
     x.push_back(FromBits(~std::uint64_t{0}, e));
   }
   for (const Real v : x) {
-    for (const Real s : {v, -v}) EXPECT_TRUE(SameBits(Acos(s), ReferenceAcos(s))) << static_cast<double>(s);
+    for (const Real s : {v, -v}) EXPECT_TRUE(SameBits(Acos(s), ReferenceAcos(s))) << Describe(s);
   }
 }
 

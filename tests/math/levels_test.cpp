@@ -8,19 +8,11 @@
 #include <random>
 
 #include "scene/extended_math.h"
+#include "tests/math/format_values.h"
 #include "tests/math/mpfr_reference.h"
 
 namespace selvane::test {
 namespace {
-
-Real FromBits(std::uint64_t significand, int exponent, bool negative) {
-  TExtendedParts p;
-  p.Kind = TExtendedParts::TKind::Finite;
-  p.Significand = significand | std::uint64_t{1} << 63;
-  p.Exponent = exponent;
-  p.Negative = negative;
-  return RealFromParts(p);
-}
 
 struct TTally {
   int Wrong = 0;
@@ -42,18 +34,18 @@ TEST(ExtendedMathLevels, EveryDecidedResultIsCorrectlyRounded) {
   for (int i = 0; i < Count; ++i) {
     const bool ordinary = i % 2 == 0;
     const int e = ordinary ? static_cast<int>(random() % 80) - 40 : static_cast<int>(random() % 32760) - 16380;
-    const Real x = FromBits(random(), e, random() & 1);
+    const Real x = FromBits(random() | TopBit, e, random() & 1);
     const Real wantCos = ReferenceCos(x), wantSin = ReferenceSin(x);
-    ASSERT_TRUE(SameBits(Cos(x), wantCos)) << x;
-    ASSERT_TRUE(SameBits(Sin(x), wantSin)) << x;
-    const Real y = FromBits(random(), ordinary ? static_cast<int>(random() % 200) - 100 : e, random() & 1);
-    const Real z = FromBits(random(), static_cast<int>(random() % 200) - 100, random() & 1);
+    ASSERT_TRUE(SameBits(Cos(x), wantCos)) << Describe(x);
+    ASSERT_TRUE(SameBits(Sin(x), wantSin)) << Describe(x);
+    const Real y = FromBits(random() | TopBit, ordinary ? static_cast<int>(random() % 200) - 100 : e, random() & 1);
+    const Real z = FromBits(random() | TopBit, static_cast<int>(random() % 200) - 100, random() & 1);
     const Real wantAtan2 = ReferenceAtan2(y, z);
-    ASSERT_TRUE(SameBits(Atan2(y, z), wantAtan2)) << y << ", " << z;
-    const Real w = i % 3 == 0 ? (1 - FromBits(random(), -static_cast<int>(random() % 64) - 1, false)) * ((random() & 1) ? 1 : -1)
-                              : FromBits(random(), -static_cast<int>(random() % 200) - 1, random() & 1);
+    ASSERT_TRUE(SameBits(Atan2(y, z), wantAtan2)) << Describe(y) << ", " << Describe(z);
+    const Real w = i % 3 == 0 ? (1 - FromBits(random() | TopBit, -static_cast<int>(random() % 64) - 1, false)) * ((random() & 1) ? 1 : -1)
+                              : FromBits(random() | TopBit, -static_cast<int>(random() % 200) - 1, random() & 1);
     const Real wantAcos = ReferenceAcos(w);
-    ASSERT_TRUE(SameBits(Acos(w), wantAcos)) << w;
+    ASSERT_TRUE(SameBits(Acos(w), wantAcos)) << Describe(w);
     for (int level = 0; level < ExtendedMathLevelCount; ++level) {
       Check(cos, level, CosAtLevel(x, level), wantCos);
       Check(sin, level, SinAtLevel(x, level), wantSin);
@@ -72,7 +64,7 @@ TEST(ExtendedMathLevels, EveryDecidedResultIsCorrectlyRounded) {
 // 1 - 2^-65: too close for the quick level's bound, so the wider ones decide.
 TEST(ExtendedMathLevels, ArgumentsTheQuickLevelLeavesOpenAreDecidedByAWiderOne) {
   for (std::uint64_t j = 0; j < 200; ++j) {
-    const Real x = FromBits(j, -32, j % 2 == 1);
+    const Real x = FromBits(j | TopBit, -32, j % 2 == 1);
     EXPECT_FALSE(CosAtLevel(x, 0).Decided) << j;
     EXPECT_TRUE(CosAtLevel(x, 1).Decided) << j;
     EXPECT_TRUE(SameBits(Cos(x), ReferenceCos(x))) << j;

@@ -1,6 +1,7 @@
 // The correctly rounded values the tests compare with: MPFR's functions
-// evaluated straight into 64-bit precision, to nearest, from arguments
-// taken over exactly through their parts.
+// evaluated straight into the format, to nearest, from arguments taken over
+// exactly through their parts: 64 bits in the normal range, and below it
+// the fewer places the format has there, in one rounding.
 #pragma once
 
 #include <cstdint>
@@ -46,8 +47,8 @@ inline void SetReal(mpfr_ptr m, Real x) {
   if (p.Negative) mpfr_neg(m, m, MPFR_RNDN);
 }
 
-// A value of 64-bit precision as Real; below the normal range it is
-// rounded once more by RealFromParts, as the functions under test do.
+// A value of 64-bit precision as Real: exact for a value the format has;
+// any other below the normal range is rounded once more by RealFromParts.
 inline Real GetReal(mpfr_ptr m) {
   TExtendedParts p;
   if (mpfr_nan_p(m)) {
@@ -70,30 +71,51 @@ inline Real GetReal(mpfr_ptr m) {
   return RealFromParts(p);
 }
 
-// MPFR's exponent range is widened once so that no result of these
-// functions over- or underflows inside MPFR.
+// MPFR's exponent range is widened once so that the tests' own working
+// never over- or underflows inside MPFR (the references narrow it to the
+// format's range while they round).
 inline void WidenMpfrRange() {
   mpfr_set_emin(mpfr_get_emin_min());
   mpfr_set_emax(mpfr_get_emax_max());
 }
 
+// The format's exponent range in MPFR's terms (a value is 0.1... * 2^e
+// there): the largest finite value has e = 16384, the smallest subnormal
+// 2^-16445 has e = -16444.
+inline constexpr mpfr_exp_t FormatEmax = ExtendedMaxExponent + 1;
+inline constexpr mpfr_exp_t FormatEmin = ExtendedMinExponent - 63 + 1;
+
+// evaluate(out) rounded into out (64 bits) within the format's range, then
+// to the places the format has below its normal range as one rounding:
+// MPFR's ternary value tells which way the first went, so a value that it
+// left on a halfway point is not rounded a second time.
+template <class F>
+Real InFormat(F evaluate) {
+  const mpfr_exp_t emin = mpfr_get_emin(), emax = mpfr_get_emax();
+  mpfr_set_emin(FormatEmin);
+  mpfr_set_emax(FormatEmax);
+  TMpfr out(64);
+  mpfr_subnormalize(out, evaluate(out.get()), MPFR_RNDN);
+  mpfr_set_emin(emin);
+  mpfr_set_emax(emax);
+  return GetReal(out);
+}
+
 using TUnary = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t);
 
 inline Real Reference(TUnary f, Real x) {
-  TMpfr in(64), out(64);
+  TMpfr in(64);
   SetReal(in, x);
-  f(out, in, MPFR_RNDN);
-  return GetReal(out);
+  return InFormat([&](mpfr_ptr out) { return f(out, in, MPFR_RNDN); });
 }
 inline Real ReferenceCos(Real x) { return Reference(mpfr_cos, x); }
 inline Real ReferenceSin(Real x) { return Reference(mpfr_sin, x); }
 inline Real ReferenceAcos(Real x) { return Reference(mpfr_acos, x); }
 inline Real ReferenceAtan2(Real y, Real x) {
-  TMpfr a(64), b(64), out(64);
+  TMpfr a(64), b(64);
   SetReal(a, y);
   SetReal(b, x);
-  mpfr_atan2(out, a, b, MPFR_RNDN);
-  return GetReal(out);
+  return InFormat([&](mpfr_ptr out) { return mpfr_atan2(out, a, b, MPFR_RNDN); });
 }
 
 // Same bits (NaNs of any payload count as the same).

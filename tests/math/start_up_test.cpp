@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "scene/extended_math.h"
+#include "tests/math/format_values.h"
 #include "tests/math/mpfr_reference.h"
 
 namespace selvane::test {
@@ -17,8 +18,8 @@ namespace {
 TEST(ExtendedMathStartUp, OrientationCosinesAndSine) {
   const Real perDegree = Pi / 180;
   for (const Real x : {70 * perDegree, 30 * perDegree}) {
-    EXPECT_TRUE(SameBits(Cos(x), ReferenceCos(x))) << x;
-    EXPECT_TRUE(SameBits(Sin(x), ReferenceSin(x))) << x;
+    EXPECT_TRUE(SameBits(Cos(x), ReferenceCos(x))) << Describe(x);
+    EXPECT_TRUE(SameBits(Sin(x), ReferenceSin(x))) << Describe(x);
   }
 }
 
@@ -57,7 +58,7 @@ TEST(ExtendedMathStartUp, ArcCosineOfValuesHalfwayBelowDoubles) {
   for (const double value : w) {
     if (!(value > -1.0)) continue;
     const Real x = (static_cast<Real>(std::nextafter(value, -2.0)) + static_cast<Real>(value)) / 2;
-    ASSERT_TRUE(SameBits(Acos(x), ReferenceAcos(x))) << static_cast<double>(x);
+    ASSERT_TRUE(SameBits(Acos(x), ReferenceAcos(x))) << Describe(x);
   }
 }
 
