@@ -21,8 +21,8 @@ install(TARGETS selvane RUNTIME DESTINATION .)
 # Windows icon holds, into one .ico (icoutils), then into the program's
 # resources with the version (windres). The frame is the same on every
 # system, so a cross build renders it with the build machine's renderer: the
-# one named by SELVANE_HOST_RENDER, or else one built here for the purpose.
-set(SELVANE_HOST_RENDER "" CACHE FILEPATH "selvane-render built for the build machine (cross builds; empty: built here)")
+# native build's named by SELVANE_HOST_BUILD, or else one built here for the
+# purpose.
 set(SELVANE_WINDOWS_ICON_SIZES 16 24 32 48 64 128 256)
 find_program(SELVANE_ICOTOOL icotool)
 set(icon_tools_found TRUE)
@@ -40,8 +40,8 @@ endif()
 if(NOT CMAKE_CROSSCOMPILING)
   set(icon_render $<TARGET_FILE:selvane-render>)
   set(icon_render_target selvane-render)
-elseif(SELVANE_HOST_RENDER)
-  set(icon_render ${SELVANE_HOST_RENDER})
+elseif(SELVANE_HOST_BUILD)
+  set(icon_render ${SELVANE_HOST_BUILD}/tools/selvane-render)
   set(icon_render_target)
 else()
   include(ExternalProject)

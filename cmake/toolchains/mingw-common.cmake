@@ -19,8 +19,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
-# Programs built here run under Wine when a build step or a test needs them.
-find_program(SELVANE_WINE wine)
+# Programs built here run under Wine when a build step or a test needs them:
+# Wine's own loader for the target (mingw-x86_64.cmake and mingw-i686.cmake
+# name it), which runs the program in the process it starts, so a test that
+# signals that process signals the program; the `wine` command would start
+# it elsewhere through start.exe.
+find_program(SELVANE_WINE NAMES ${SELVANE_WINE_LOADER} PATHS /usr/lib/wine NO_DEFAULT_PATH)
 if(SELVANE_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${SELVANE_WINE})
 endif()

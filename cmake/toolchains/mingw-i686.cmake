@@ -5,4 +5,5 @@
 #   cmake -S . -B build-win-i686 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-i686.cmake
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(SELVANE_MINGW_TRIPLET i686-w64-mingw32)
+set(SELVANE_WINE_LOADER wine)
 include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "present/animation.h"
+#include "tests/e2e/fault_log.h"
 #include "tests/e2e/picture.h"
 #include "tests/e2e/x_session.h"
 
@@ -159,53 +159,6 @@ long long UpdatesSoFar(const std::string& text) {
   return last;
 }
 
-// The clock readings the program took, and which frame failed.
-struct TFaultLog {
-  std::vector<std::uint32_t> Readings;
-  long FailedReading = -1;
-  bool Dismissed = false;
-};
-
-TFaultLog ReadFaultLog(const std::string& text) {
-  TFaultLog log;
-  std::istringstream lines(text);
-  std::string kind;
-  while (lines >> kind) {
-    long long value = 0;
-    lines >> value;
-    if (kind == "r") log.Readings.push_back(static_cast<std::uint32_t>(value));
-    if (kind == "f") log.FailedReading = static_cast<long>(value);
-    if (kind == "d") log.Dismissed = true;
-  }
-  return log;
-}
-
-// The frames the scene makes from the program's readings, the failed one
-// ending at its first fill as the program's did.
-TColorGrid ReplayedFrame(const TFaultLog& log) {
-  class TCanvas final : public TPaintCanvas {
-   public:
-    bool FailNext = false;
-    void SetBrushColor(TColor) override {}
-    void FillRect(const TRect&) override {
-      if (FailNext) {
-        FailNext = false;
-        throw std::runtime_error("the failing fill");
-      }
-    }
-  } canvas;
-  auto animation = MakeAnimation();
-  ShowTime(*animation, [&] { return log.Readings.front(); });
-  for (std::size_t k = 1; k < log.Readings.size(); ++k) {
-    canvas.FailNext = static_cast<long>(k) == log.FailedReading;
-    try {
-      FrameTick(*animation, canvas, log.Readings[k]);
-    } catch (const std::runtime_error&) {
-    }
-  }
-  return animation->Scene.WorkGrid;
-}
-
 TEST_F(DialogTest, BehindTheBoxOfAFailedFillTheAnimationGoesOnAndAfterItTheWindowShowsTheFrame) {
   const std::string counts = Session->Dir() + "/updates";
   const std::string faultLog = Session->Dir() + "/faults";
@@ -221,9 +174,14 @@ TEST_F(DialogTest, BehindTheBoxOfAFailedFillTheAnimationGoesOnAndAfterItTheWindo
 
   // Frames keep reaching the window while the box is up.
   const long long before = UpdatesSoFar(Session->ReadFile("updates"));
-  std::this_thread::sleep_for(2500ms);
-  const long long during = UpdatesSoFar(Session->ReadFile("updates"));
-  EXPECT_GE(during - before, 20) << "the animation stood still behind the box";
+  long long during = before;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        during = UpdatesSoFar(Session->ReadFile("updates"));
+        return during - before >= 20;
+      },
+      20s, 100ms))
+      << "the animation stood still behind the box: " << during - before << " pictures";
   ASSERT_FALSE(Session->Windows("Selvane").size() < 2) << "the box went away by itself";
 
   ASSERT_NO_FATAL_FAILURE(PressIn(*box, "Return"));
@@ -251,18 +209,10 @@ TEST_F(DialogTest, BehindTheBoxOfAFailedFillTheAnimationGoesOnAndAfterItTheWindo
 
   const TFaultLog log = ReadFaultLog(Session->ReadFile("faults"));
   ASSERT_GE(log.FailedReading, 1) << "no fill failed";
-  ASSERT_TRUE(log.Dismissed);
-  const TColorGrid frame = ReplayedFrame(log);
-  long differing = 0;
-  std::string first;
-  for (int y = 0; y < 400; ++y) {
-    for (int x = 0; x < 400; ++x) {
-      const TColor c = frame(y + GridMin, x + GridMin);
-      const TPixel expected = static_cast<TPixel>(RedOf(c) << 16 | GreenOf(c) << 8 | BlueOf(c));
-      if (shown.At(x, y) != expected && differing++ == 0) first = std::to_string(x) + "," + std::to_string(y);
-    }
-  }
-  EXPECT_EQ(differing, 0) << "pixels differ from the frame of the program's readings, the first at " << first;
+  ASSERT_FALSE(log.Dismissals.empty());
+  const TDifference difference = CompareWithFrame(shown, ReplayedFrame(log));
+  EXPECT_EQ(difference.Pixels, 0) << "pixels differ from the frame of the program's readings, the first at "
+                                  << difference.First;
 }
 
 }  // namespace

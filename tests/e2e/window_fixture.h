@@ -22,13 +22,15 @@ inline constexpr int ScreenHeight = 1024;
 
 class WindowTest : public ::testing::Test {
  protected:
-  // Starts selvane (with more variables in its environment if given) and
-  // waits until its window is shown and placed.
-  void Launch(bool withWindowManager = true, TScreen screen = {}, const std::map<std::string, std::string>& env = {}) {
+  // Starts the program (argv: the program and its arguments, perhaps behind
+  // a launcher such as Wine), with more variables in its environment if
+  // given, and waits until its window is shown and placed.
+  void LaunchProgram(const std::vector<std::string>& argv, bool withWindowManager = true, TScreen screen = {},
+                     const std::map<std::string, std::string>& env = {}) {
     WithWindowManager = withWindowManager;
-    Session = std::make_unique<TXSession>(withWindowManager, screen);
-    App = Session->Start({SELVANE_BINARY}, "selvane", env);
-    const auto window = Session->WaitForWindow("Selvane", 30s);
+    if (!Session) Session = std::make_unique<TXSession>(withWindowManager, screen);
+    App = Session->Start(argv, "selvane", env);
+    const auto window = Session->WaitForWindow("Selvane", 60s);
     ASSERT_TRUE(window) << "no window titled Selvane appeared; stderr: " << Session->ReadFile("selvane.err");
     Window = *window;
     // The window manager may still be placing it: wait until it stays put.
@@ -43,6 +45,18 @@ class WindowTest : public ::testing::Test {
         },
         5s, 100ms);
   }
+
+#ifdef SELVANE_BINARY
+  // Starts selvane itself.
+  void Launch(bool withWindowManager = true, TScreen screen = {}, const std::map<std::string, std::string>& env = {}) {
+    LaunchProgram({SELVANE_BINARY}, withWindowManager, screen, env);
+  }
+#endif
+
+  // The program's log when it was started with SELVANE_FAULT_LOG naming
+  // FaultLogPath() (tests/support/selvane_faults.cpp).
+  std::string FaultLogPath() const { return Session->Dir() + "/faults"; }
+  std::string FaultLogText() const { return Session->ReadFile("faults"); }
 
   TImage Client() const {
     const auto g = Session->Geometry(Window);
@@ -81,7 +95,8 @@ class WindowTest : public ::testing::Test {
   std::string Stderr() const { return Session->ReadFile("selvane.err"); }
 
   bool WithWindowManager = true;
-  std::unique_ptr<TXSession> Session;
+  // Shared where a suite keeps one X server for all its tests.
+  std::shared_ptr<TXSession> Session;
   TProcess App;
   unsigned long Window = 0;
 

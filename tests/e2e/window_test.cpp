@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/e2e/fault_log.h"
 #include "tests/e2e/picture.h"
 #include "tests/e2e/window_fixture.h"
 #include "tests/e2e/x_session.h"
@@ -54,10 +55,19 @@ TEST_F(WindowTest, IsAFixedDialogTitledSelvaneCentredWithA400By400ClientArea) {
   EXPECT_NE(hints.Out.find("minimum size: 400 by 400"), std::string::npos) << hints.Out;
   EXPECT_NE(hints.Out.find("maximum size: 400 by 400"), std::string::npos) << hints.Out;
 
-  // Not resizable: asking for another size changes nothing.
+  // Not resizable: asking for another size changes nothing. The window
+  // manager answers requests in turn, so once a move asked for after the
+  // resize has been made, the resize has been dealt with too.
   ASSERT_EQ(Session->Run({"xdotool", "windowsize", std::to_string(Window), "600", "500"}).Code, 0);
-  std::this_thread::sleep_for(500ms);
-  const auto after = Session->Geometry(Window);
+  ASSERT_EQ(Session->Run({"xdotool", "windowmove", std::to_string(Window), "100", "80"}).Code, 0);
+  TXSession::TGeometry after;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        after = Session->Geometry(Window);
+        return after.X != g.X || after.Y != g.Y;
+      },
+      10s))
+      << "the window was not moved";
   EXPECT_EQ(after.Width, 400);
   EXPECT_EQ(after.Height, 400);
   EXPECT_TRUE(App.Running());
@@ -97,8 +107,8 @@ TEST_F(WindowTest, TheWholePictureIsBackAfterBeingCoveredOrUnmapped) {
   const auto g = Session->Geometry(Window);
 
   const unsigned long cover = Session->Cover(g.X - 20, g.Y - 20, 440, 440);
-  std::this_thread::sleep_for(300ms);
-  EXPECT_GE(Examine(Client()).WhiteCells, 400 * 400 - 10) << "the cover did not cover the window";
+  EXPECT_TRUE(WaitUntil([&] { return Examine(Client()).WhiteCells >= 400 * 400 - 10; }, 10s))
+      << "the cover did not cover the window";
   Session->RemoveCover(cover);
   EXPECT_TRUE(WaitForGalaxy(5s));
   // Nothing of the cover is left behind.
@@ -112,13 +122,27 @@ TEST_F(WindowTest, TheWholePictureIsBackAfterBeingCoveredOrUnmapped) {
   EXPECT_TRUE(App.Running());
 }
 
+// The program built with faults, with none asked for, logs each key that
+// reaches the window and each frame: once a frame has followed the last of
+// the keys, all of them have been handled.
 TEST_F(WindowTest, KeysOtherThanEscDoNothing) {
-  ASSERT_NO_FATAL_FAILURE(Launch());
+  Session = std::make_unique<TXSession>(true);
+  ASSERT_NO_FATAL_FAILURE(LaunchProgram({SELVANE_FAULTS_BINARY}, true, {}, {{"SELVANE_FAULT_LOG", FaultLogPath()}}));
   ASSERT_TRUE(WaitForGalaxy());
   ASSERT_NO_FATAL_FAILURE(Focus());
-  ASSERT_NO_FATAL_FAILURE(Keys({"a", "Return", "space", "F4", "shift+a", "ctrl+q", "ctrl+w", "Tab", "BackSpace",
-                                "KP_Enter", "Delete", "F1", "alt+x", "Left"}));
-  std::this_thread::sleep_for(700ms);
+  const std::vector<std::string> keys = {"a",         "Return", "space", "F4", "shift+a", "ctrl+q", "ctrl+w",
+                                         "Tab",       "BackSpace", "KP_Enter", "Delete", "F1", "alt+x", "Left"};
+  ASSERT_NO_FATAL_FAILURE(Keys(keys));
+  TFaultLog log;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const std::string text = FaultLogText();
+        log = ReadFaultLog(text);
+        // (Shift, Ctrl and Alt go down as keys of their own.)
+        return log.Keys.size() >= keys.size() && text.rfind("\nr ") > text.rfind("\nk ");
+      },
+      20s))
+      << "the keys did not all reach the program: " << log.Keys.size() << " of at least " << keys.size();
   ASSERT_TRUE(App.Running());
   EXPECT_TRUE(ShowsTheGalaxy(Examine(Client())));
   // Esc with any modifier still ends it.
@@ -225,16 +249,20 @@ void PrintTo(const TNoDisplay& c, std::ostream* out) { *out << c.Name; }
 class NoDisplayTest : public ::testing::TestWithParam<TNoDisplay> {};
 
 TEST_P(NoDisplayTest, SaysSoInOneLineAndExitsWithOne) {
-  // A console display through DRM would be a real display.
-  for (const auto& entry : std::filesystem::directory_iterator("/dev", std::filesystem::directory_options::skip_permission_denied)) {
-    if (entry.path().filename() == "dri") GTEST_SKIP() << "this machine has a DRM device";
+  // A console display through DRM would be a real display: where the
+  // machine has one, the program runs where it cannot see it (a mount
+  // namespace of its own with /dev/dri empty).
+  std::vector<std::string> argv = {SELVANE_BINARY};
+  if (std::filesystem::exists("/dev/dri")) {
+    argv = {"unshare", "--mount", "--map-root-user", "sh", "-c", "mount -t tmpfs none /dev/dri && exec \"$0\"",
+            SELVANE_BINARY};
   }
   char dir[] = "/tmp/selvane-nodisplay-XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
   const std::string folder = dir;
   std::map<std::string, std::string> env = {
       {"DISPLAY", GetParam().Display}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}, {"XDG_RUNTIME_DIR", folder}};
-  TProcess app = TProcess::Start({SELVANE_BINARY}, env, folder + "/out", folder + "/err");
+  TProcess app = TProcess::Start(argv, env, folder + "/out", folder + "/err");
   const auto code = app.Wait(20s);
   std::ifstream in(folder + "/err");
   std::string err((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -225,6 +225,12 @@ TXSession::TXSession(bool withWindowManager, TScreen screen) {
     // The system's own openbox set-up, not the user's.
     env["XDG_CONFIG_HOME"] = Dir_ + "/config";
     env["XDG_CACHE_HOME"] = Dir_ + "/cache";
+    if (!screen.WindowManagerKeys) {
+      std::filesystem::create_directories(Dir_ + "/config/openbox");
+      std::ofstream(Dir_ + "/config/openbox/rc.xml")
+          << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+             "<openbox_config xmlns=\"http://openbox.org/3.4/rc\"><keyboard/></openbox_config>\n";
+    }
     WindowManager_ = TProcess::Start({"openbox", "--sm-disable"}, env, Dir_ + "/openbox.out", Dir_ + "/openbox.err");
     if (!WaitUntil([&] { return Run({"wmctrl", "-m"}).Code == 0; }, 20s, 100ms)) {
       throw std::runtime_error("openbox did not start: " + ReadFile("openbox.err"));

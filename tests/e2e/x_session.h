@@ -69,6 +69,10 @@ struct TImage {
 struct TScreen {
   int Depth = 24;
   bool SharedMemory = true;
+  // Whether the window manager keeps its key bindings (Alt+F4 closes the
+  // window it has); without them every key reaches the program, as on
+  // Windows, where the system itself turns Alt+F4 into a close.
+  bool WindowManagerKeys = true;
 };
 
 class TXSession {

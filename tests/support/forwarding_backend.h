@@ -2,8 +2,9 @@
 // test replaces: the program's clock, the timer-resolution request and the
 // message boxes (so the main window runs on a clock the test drives, without
 // boxes on a screen), and a fill that fails, as a window that cannot be drawn
-// on fails, chosen by its number or by a test's own rule. The inner backend's
-// own timers keep its own clock.
+// on fails, chosen by its number or by a test's own rule; and a look at each
+// event on its way to the toolkit. The inner backend's own timers keep its
+// own clock.
 #pragma once
 
 #include <cstdint>
@@ -35,8 +36,13 @@ class TForwardingBackend final : public TBackend {
   std::function<void(const TRect&)> BeforeFill;
   // Called after every flush, which ends the drawing of one event.
   std::function<void()> AfterFlush;
+  // Called with every event before the toolkit handles it.
+  std::function<void(const TEvent&)> BeforeEvent;
 
-  void SetEventSink(TEventSink* sink) override { Inner_.SetEventSink(sink); }
+  void SetEventSink(TEventSink* sink) override {
+    Tap_.Sink = sink;
+    Inner_.SetEventSink(sink ? &Tap_ : nullptr);
+  }
   void Open() override { Inner_.Open(); }
   void Close() override { Inner_.Close(); }
   TWindowHandle MakeWindow(const TWindowParams& params) override { return Inner_.MakeWindow(params); }
@@ -67,7 +73,18 @@ class TForwardingBackend final : public TBackend {
   }
 
  private:
+  struct TTap final : TEventSink {
+    explicit TTap(TForwardingBackend* owner) : Owner(owner) {}
+    TForwardingBackend* Owner;
+    TEventSink* Sink = nullptr;
+    bool HandleEvent(TEvent& event) override {
+      if (Owner->BeforeEvent) Owner->BeforeEvent(event);
+      return Sink->HandleEvent(event);
+    }
+  };
+
   TBackend& Inner_;
+  TTap Tap_{this};
 };
 
 }  // namespace selvane::platform::testing

@@ -1,0 +1,279 @@
+// The Windows build's window and boxes under Wine, driven as the Linux
+// window is: the same fixture, the same private Xvfb with openbox, with Wine
+// as the launcher. Run by the Windows build's tests (tests/windows), which
+// name the programs:
+//
+//   SELVANE_WINE              the launcher (wine)
+//   SELVANE_WINDOWS_SELVANE   selvane.exe
+//   SELVANE_WINDOWS_FAULTS    the program built with faults (selvane_faults.exe)
+//   WINEPREFIX                a prefix made beforehand (wineboot)
+//
+// One X server serves the whole suite: Wine's desktop belongs to the display
+// it first met. openbox binds no keys here, so Alt+F4 reaches the program as
+// a key and Windows' own handling of it is what closes the window.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/fault_log.h"
+#include "tests/e2e/picture.h"
+#include "tests/e2e/window_fixture.h"
+#include "tests/e2e/x_session.h"
+
+namespace selvane::e2e {
+namespace {
+
+std::string Given(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+class WineTest : public WindowTest {
+ protected:
+  static void SetUpTestSuite() {
+    for (const char* name : {"SELVANE_WINE", "SELVANE_WINDOWS_SELVANE", "SELVANE_WINDOWS_FAULTS", "WINEPREFIX"}) {
+      if (Given(name).empty()) Missing += std::string(Missing.empty() ? "" : ", ") + name;
+    }
+    if (Missing.empty()) Shared = std::make_shared<TXSession>(true, TScreen{.WindowManagerKeys = false});
+  }
+
+  static void TearDownTestSuite() {
+    // Wine's programs go with their server, before the display does.
+    if (Shared) Shared->Run({"wineserver", "-k"});
+    Shared.reset();
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(Missing.empty()) << "the Windows programs and Wine are to be named: " << Missing
+                                 << " (the Windows build's ctest names them)";
+    Session = Shared;
+    // Whatever a test before left on the display is gone.
+    ASSERT_TRUE(WaitUntil([&] { return Session->Windows("Selvane").empty() && Session->Windows("エラー").empty(); },
+                          30s))
+        << "windows of an earlier test are still up";
+  }
+
+  void TearDown() override {
+    // A program a failed test left running goes; keys left down come up.
+    if (App.Running()) App.Stop();
+    Session->Run({"xdotool", "keyup", "Escape", "Return", "shift", "alt", "ctrl"});
+    Session.reset();
+  }
+
+  // Starts a Windows program under Wine; its log, when the program is the
+  // one built with faults, goes to FaultLogPath().
+  void StartProgram(const std::string& program, const std::map<std::string, std::string>& faults = {}) {
+    auto env = faults;
+    env["SELVANE_FAULT_LOG"] = FaultLogPath();
+    App = Session->Start({Given("SELVANE_WINE"), program}, "selvane", env);
+  }
+
+  void LaunchSelvane() { ASSERT_NO_FATAL_FAILURE(LaunchProgram({Given("SELVANE_WINE"), Given("SELVANE_WINDOWS_SELVANE")})); }
+
+  void LaunchFaults(const std::map<std::string, std::string>& faults = {}) {
+    auto env = faults;
+    env["SELVANE_FAULT_LOG"] = FaultLogPath();
+    ASSERT_NO_FATAL_FAILURE(LaunchProgram({Given("SELVANE_WINE"), Given("SELVANE_WINDOWS_FAULTS")}, true, {}, env));
+  }
+
+  // A window with the title that is not the given one, once it is shown.
+  std::optional<unsigned long> WaitForOther(const std::string& title, unsigned long other = 0) const {
+    std::optional<unsigned long> found;
+    WaitUntil(
+        [&] {
+          for (unsigned long id : Session->Windows(title)) {
+            if (id != other) found = id;
+          }
+          return found.has_value();
+        },
+        60s, 100ms);
+    return found;
+  }
+
+  // Gives a window the keyboard and presses a key there.
+  void PressIn(unsigned long window, const std::string& key) const {
+    const std::string id = std::to_string(window);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          const TRun now = Session->Run({"xdotool", "getactivewindow"});
+          if (now.Code == 0 && now.Out == id + "\n") return true;
+          Session->Run({"xdotool", "windowactivate", id});
+          return false;
+        },
+        20s, 200ms))
+        << "the window did not get the keyboard";
+    ASSERT_EQ(Session->Run({"xdotool", "key", key}).Code, 0);
+  }
+
+  // The exit status, once the program has ended.
+  void ExpectEndsWithZero(const std::string& how) {
+    const auto code = App.Wait(30s);
+    ASSERT_TRUE(code) << how << " did not end the program";
+    EXPECT_EQ(*code, 0) << how;
+  }
+
+  static inline std::shared_ptr<TXSession> Shared;
+  static inline std::string Missing;
+};
+
+TEST_F(WineTest, TheWindowIsTitledSelvaneCentredAndFixedWithA400By400ClientArea) {
+  ASSERT_NO_FATAL_FAILURE(LaunchSelvane());
+  TXSession::TGeometry g = Session->Geometry(Window);
+  EXPECT_EQ(g.Width, 400);
+  EXPECT_EQ(g.Height, 400);
+  // Centred on the 1280 x 1024 screen as the user sees it, frame included,
+  // once the window manager has framed it.
+  std::optional<TXSession::TFrame> frame;
+  const bool centred = WaitUntil(
+      [&] {
+        frame = Session->FrameExtents(Window);
+        g = Session->Geometry(Window);
+        if (!frame || frame->Top == 0) return false;
+        const int width = frame->Left + g.Width + frame->Right;
+        const int height = frame->Top + g.Height + frame->Bottom;
+        return std::abs(2 * (g.X - frame->Left) + width - ScreenWidth) <= 2 &&
+               std::abs(2 * (g.Y - frame->Top) + height - ScreenHeight) <= 2;
+      },
+      20s);
+  EXPECT_TRUE(centred) << "client area at " << g.X << "," << g.Y
+                       << (frame ? " in a frame" : ", never framed by the window manager");
+  const TRun hints = Session->Run({"xprop", "-id", std::to_string(Window), "WM_NORMAL_HINTS"});
+  EXPECT_NE(hints.Out.find("minimum size: 400 by 400"), std::string::npos) << hints.Out;
+  EXPECT_NE(hints.Out.find("maximum size: 400 by 400"), std::string::npos) << hints.Out;
+}
+
+TEST_F(WineTest, TheWindowShowsTheAnimation) {
+  ASSERT_NO_FATAL_FAILURE(LaunchSelvane());
+  ASSERT_TRUE(WaitForGalaxy(30s)) << "core pixels " << Examine(Client()).CoreCells << ", lit outside the disc "
+                                  << Examine(Client()).LitOutsideDisc;
+  const TImage first = Client();
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        const TImage later = Client();
+        int changed = 0;
+        for (std::size_t i = 0; i < later.Pixels.size(); ++i) changed += later.Pixels[i] != first.Pixels[i];
+        return changed >= 50;
+      },
+      20s, 200ms))
+      << "the picture stood still";
+}
+
+// Each key is logged as it reaches the window, and each frame: once a frame
+// has followed the last key, all of them were handled without ending it.
+TEST_F(WineTest, KeysOtherThanEscDoNothingAndEscEndsWithZero) {
+  ASSERT_NO_FATAL_FAILURE(LaunchFaults());
+  ASSERT_TRUE(WaitForGalaxy(30s));
+  const std::vector<std::string> keys = {"a", "space", "Return", "F5", "shift+a", "ctrl+Return"};
+  for (const std::string& key : keys) ASSERT_NO_FATAL_FAILURE(PressIn(Window, key));
+  TFaultLog log;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const std::string text = FaultLogText();
+        log = ReadFaultLog(text);
+        return log.Keys.size() >= keys.size() && text.rfind("\nr ") > text.rfind("\nk ");
+      },
+      30s))
+      << "the keys did not all reach the program: " << log.Keys.size() << " of at least " << keys.size();
+  ASSERT_TRUE(App.Running()) << "a key other than Esc ended the program";
+  ASSERT_NO_FATAL_FAILURE(PressIn(Window, "Escape"));
+  ASSERT_NO_FATAL_FAILURE(ExpectEndsWithZero("Esc"));
+}
+
+struct TWineEnding {
+  const char* Name;
+  const char* Key;  // nothing: the close box, as the window manager asks
+};
+
+void PrintTo(const TWineEnding& ending, std::ostream* out) { *out << ending.Name; }
+
+class WineEndingTest : public WineTest, public ::testing::WithParamInterface<TWineEnding> {};
+
+TEST_P(WineEndingTest, EndsWithZero) {
+  ASSERT_NO_FATAL_FAILURE(LaunchSelvane());
+  ASSERT_TRUE(WaitForGalaxy(30s));
+  if (GetParam().Key) {
+    ASSERT_NO_FATAL_FAILURE(PressIn(Window, GetParam().Key));
+  } else {
+    ASSERT_EQ(Session->Run({"wmctrl", "-i", "-c", std::to_string(Window)}).Code, 0);
+  }
+  ASSERT_NO_FATAL_FAILURE(ExpectEndsWithZero(GetParam().Name));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, WineEndingTest,
+                         ::testing::Values(TWineEnding{"ShiftEscape", "shift+Escape"},
+                                           TWineEnding{"AltF4", "alt+F4"}, TWineEnding{"CloseBox", nullptr}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// The system's box, read while it was up by the program built with faults.
+TEST_F(WineTest, ARefusedTimerResolutionShowsTheErrorBoxAloneAndEnterEndsWithZero) {
+  StartProgram(Given("SELVANE_WINDOWS_FAULTS"), {{"SELVANE_FAULT_RESOLUTION", "1"}});
+  const auto box = WaitForOther("エラー");
+  ASSERT_TRUE(box) << "no box titled エラー; stderr: " << Session->ReadFile("selvane.err");
+  ASSERT_TRUE(WaitUntil([&] { return !ReadFaultLog(FaultLogText()).Boxes.empty(); }, 20s)) << "the box was not read";
+  EXPECT_EQ(ReadFaultLog(FaultLogText()).Boxes.front(),
+            "caption=エラー text=timeBeginPeriodでエラー発生 button=OK icon=error");
+  EXPECT_TRUE(Session->Windows("Selvane").empty()) << "the main window is on the screen";
+  ASSERT_NO_FATAL_FAILURE(PressIn(*box, "Return"));
+  ASSERT_NO_FATAL_FAILURE(ExpectEndsWithZero("Enter"));
+  const TFaultLog log = ReadFaultLog(FaultLogText());
+  EXPECT_TRUE(log.Readings.empty()) << "the clock was read: " << log.Readings.size() << " times";
+  EXPECT_EQ(log.Dismissals.size(), 1u);
+}
+
+// Behind the box of a failed fill the frames go on; once it is dismissed the
+// clock stands still and the window shows exactly the frame of the
+// program's readings.
+TEST_F(WineTest, AFailingFillShowsTheErrorReportTheAnimationGoesOnAndThenShowsTheFrame) {
+  ASSERT_NO_FATAL_FAILURE(LaunchFaults({{"SELVANE_FAULT_FILL_AT_MS", "1500"}}));
+  const auto box = WaitForOther("Selvane", Window);
+  ASSERT_TRUE(box) << "no box came for the failed fill; stderr: " << Session->ReadFile("selvane.err");
+  ASSERT_TRUE(WaitUntil([&] { return !ReadFaultLog(FaultLogText()).Boxes.empty(); }, 20s)) << "the box was not read";
+  EXPECT_EQ(ReadFaultLog(FaultLogText()).Boxes.front(),
+            "caption=Selvane text=ウィンドウに描画できません (テストによる障害) button=OK icon=error");
+
+  const std::size_t before = ReadFaultLog(FaultLogText()).Readings.size();
+  std::size_t during = before;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        during = ReadFaultLog(FaultLogText()).Readings.size();
+        return during >= before + 20;
+      },
+      30s))
+      << "the animation stood still behind the box: " << during - before << " frames";
+  ASSERT_EQ(Session->Windows("Selvane").size(), 2u) << "the box went away by itself";
+
+  ASSERT_NO_FATAL_FAILURE(PressIn(*box, "Return"));
+  ASSERT_TRUE(WaitUntil([&] { return Session->Windows("Selvane").size() == 1; }, 20s)) << "Enter left the box up";
+  // Frames go on after it, on a clock that stands still: the picture settles.
+  const std::size_t dismissed = ReadFaultLog(FaultLogText()).Readings.size();
+  ASSERT_TRUE(WaitUntil([&] { return ReadFaultLog(FaultLogText()).Readings.size() >= dismissed + 5; }, 20s))
+      << "no frame came after the box";
+  TImage shown;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const TImage first = Client();
+        const std::size_t frames = ReadFaultLog(FaultLogText()).Readings.size();
+        if (!WaitUntil([&] { return ReadFaultLog(FaultLogText()).Readings.size() >= frames + 3; }, 10s)) return false;
+        shown = Client();
+        return !shown.Pixels.empty() && shown.Pixels == first.Pixels && ShowsTheGalaxy(Examine(shown));
+      },
+      30s))
+      << "the window did not settle on a picture of the galaxy";
+
+  ASSERT_NO_FATAL_FAILURE(PressIn(Window, "Escape"));
+  ASSERT_NO_FATAL_FAILURE(ExpectEndsWithZero("Esc"));
+  const TFaultLog log = ReadFaultLog(FaultLogText());
+  ASSERT_GE(log.FailedReading, 1) << "no fill failed";
+  EXPECT_EQ(log.Dismissals.size(), 1u) << "one box, asked for once";
+  EXPECT_EQ(log.Boxes.size(), 1u);
+  const TDifference difference = CompareWithFrame(shown, ReplayedFrame(log));
+  EXPECT_EQ(difference.Pixels, 0) << "pixels differ from the frame of the program's readings, the first at "
+                                  << difference.First;
+}
+
+}  // namespace
+}  // namespace selvane::e2e

@@ -1,0 +1,164 @@
+// selvane with faults a test asks for, for the end-to-end tests of the error
+// boxes on Linux and under Wine, and for counting frames: the real entry,
+// window and boxes on the system's backend, with the program's services
+// wrapped as the environment says. Built only with the tests; the program
+// itself has no such switches.
+//
+//   SELVANE_FAULT_RESOLUTION=1   the timer-resolution request is refused
+//   SELVANE_FAULT_FILL_AT_MS=N   the first fill of the first frame whose clock
+//                                reading lies N ms or more after the show
+//                                reading fails, as a window that cannot be
+//                                drawn on fails
+//   SELVANE_FAULT_LOG=FILE       every clock reading the program takes, in
+//                                order ("r <reading>"), the frame that failed
+//                                ("f <index of its reading>") and each box's
+//                                dismissal ("d <button>"); from the first
+//                                dismissal on the clock stands still, so the
+//                                window keeps showing one known frame; and
+//                                each key that reaches the window ("k <virtual
+//                                key>"), before the program handles it. On
+//                                Windows, where the boxes are the system's,
+//                                also what each box showed ("box caption=...
+//                                text=... button=... icon=error|none"), read
+//                                while it is up. Each line is on disk at once.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/entry.h"
+#include "platform/errors.h"
+#include "platform/system_backend.h"
+#include "tests/support/forwarding_backend.h"
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <cwchar>
+#undef MessageBox  // the forwarding backend's member
+#endif
+
+namespace {
+
+long EnvNumber(const char* name, long otherwise) {
+  const char* value = std::getenv(name);
+  return value && *value ? std::strtol(value, nullptr, 10) : otherwise;
+}
+
+std::FILE* Log = nullptr;
+
+void LogLine(const std::string& line) {
+  if (!Log) return;
+  std::fputs(line.c_str(), Log);
+  std::fputc('\n', Log);
+  std::fflush(Log);
+}
+
+#ifdef _WIN32
+// What a refused timeBeginPeriod answers.
+constexpr std::uint32_t RefusedResolution = 97;  // TIMERR_NOCANDO
+
+std::string Utf8(const wchar_t* text) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (size <= 1) return {};
+  std::string out(static_cast<std::size_t>(size - 1), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), size, nullptr, nullptr);
+  return out;
+}
+
+BOOL CALLBACK FindBox(HWND hwnd, LPARAM out) {
+  wchar_t name[16];
+  if (GetClassNameW(hwnd, name, 16) && std::wcscmp(name, L"#32770") == 0 && IsWindowVisible(hwnd)) {
+    *reinterpret_cast<HWND*>(out) = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// The system's box: its text is the static control 0xFFFF, its button IDOK,
+// its icon a static control (20 on Windows, stc1 under Wine).
+std::string DescribeBox(HWND box) {
+  wchar_t caption[256] = L"", text[1024] = L"", button[64] = L"";
+  GetWindowTextW(box, caption, 256);
+  GetDlgItemTextW(box, 0xFFFF, text, 1024);
+  GetDlgItemTextW(box, IDOK, button, 64);
+  const HICON stop = LoadIconW(nullptr, MAKEINTRESOURCEW(32513));  // IDI_ERROR
+  bool icon = false;
+  for (const int id : {20, 0x440}) {
+    if (GetDlgItem(box, id) && reinterpret_cast<HICON>(SendDlgItemMessageW(box, id, STM_GETICON, 0, 0)) == stop)
+      icon = true;
+  }
+  return "box caption=" + Utf8(caption) + " text=" + Utf8(text) + " button=" + Utf8(button) +
+         " icon=" + (icon ? "error" : "none");
+}
+
+// A thread timer: it runs from whichever loop is dispatching, the
+// program's own or the box's, and reads each box once while it is up.
+void CALLBACK WatchBoxes(HWND, UINT, UINT_PTR, DWORD) {
+  static bool boxUp = false;
+  HWND box = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), &FindBox, reinterpret_cast<LPARAM>(&box));
+  if (box && !boxUp) LogLine(DescribeBox(box));
+  boxUp = box != nullptr;
+}
+#else
+constexpr std::uint32_t RefusedResolution = 1;
+#endif
+
+}  // namespace
+
+int main() {
+  using namespace selvane;
+  TRunResult result;
+  {
+    const auto system = platform::MakeSystemBackend();
+    platform::testing::TForwardingBackend faulty(*system);
+
+    if (EnvNumber("SELVANE_FAULT_RESOLUTION", 0) != 0) {
+      faulty.RequestResolution = [](std::uint32_t) { return RefusedResolution; };
+    }
+
+    const long failAtMs = EnvNumber("SELVANE_FAULT_FILL_AT_MS", -1);
+    if (const char* path = std::getenv("SELVANE_FAULT_LOG")) Log = std::fopen(path, "w");
+    long readings = 0;
+    std::uint32_t showReading = 0, lastReading = 0;
+    bool frozen = false, inFrame = false, failed = false;
+    faulty.Clock = [&] {
+      const std::uint32_t now = frozen ? lastReading : system->Milliseconds();
+      if (readings == 0) showReading = now;
+      lastReading = now;
+      ++readings;
+      // Every reading after the first starts a frame, whose fills follow
+      // until the flush that ends it.
+      inFrame = readings > 1;
+      LogLine("r " + std::to_string(now));
+      return now;
+    };
+    faulty.BeforeFill = [&](const TRect&) {
+      if (!inFrame || failed || failAtMs < 0 || lastReading - showReading < static_cast<std::uint32_t>(failAtMs)) return;
+      failed = true;
+      LogLine("f " + std::to_string(readings - 1));
+      throw platform::EOutOfResources("ウィンドウに描画できません (テストによる障害)");
+    };
+    faulty.AfterFlush = [&] { inFrame = false; };
+    faulty.BeforeEvent = [](const platform::TEvent& event) {
+      if (event.Kind == platform::TEventKind::KeyDown) LogLine("k " + std::to_string(event.Key));
+    };
+    faulty.MessageBox = [&](const platform::TMessageBoxRequest& box) {
+      const int pressed = system->ShowMessageBox(box);
+      LogLine("d " + std::to_string(pressed));
+      frozen = true;
+      return pressed;
+    };
+#ifdef _WIN32
+    if (Log) SetTimer(nullptr, 0, 50, &WatchBoxes);
+#endif
+
+    result = RunSelvane(faulty);
+    if (Log) std::fclose(Log);
+  }
+  return EndProcess(result);
+}
