@@ -13,6 +13,7 @@
 #include <string>
 
 #include "present/animation.h"
+#include "tools/frame_line.h"
 #include "tools/frame_files.h"
 #include "tools/line_output.h"
 #include "tools/message_text.h"
