@@ -11,6 +11,11 @@
 
 #include "tools/message_text.h"
 
+// The project's version, given by the build.
+#ifndef SELVANE_VERSION
+#error "SELVANE_VERSION must be defined by the build, from the project's version"
+#endif
+
 namespace selvane {
 
 namespace {
@@ -53,6 +58,7 @@ struct TWords {
   std::array<std::vector<std::string>, ValueOptionCount> Values;
   std::vector<std::string> Extras;
   bool Help = false;
+  bool Version = false;
   int Missing = -1;  // an option that came without its value, or -1
 };
 
@@ -71,6 +77,10 @@ TWords SortWords(int argc, const char* const* argv) {
     }
     if (word == "--help" || word == "-h") {
       words.Help = true;
+      continue;
+    }
+    if (word == "--version") {
+      words.Version = true;
       continue;
     }
     const std::size_t equals = word.find('=');
@@ -105,6 +115,7 @@ constexpr const char* Usage =
     "\n"
     "Options:\n"
     "  -h,--help             Print this help message and exit\n"
+    "  --version             Print the version and exit\n"
     "  --start MS            Clock reading at show time, 0 to 4294967295 (default 0)\n"
     "  --at T1,T2,...        Frame readings as offsets in ms from the show reading, comma-separated whole numbers "
     "(64-bit)\n"
@@ -128,6 +139,10 @@ TParseResult ParseRenderOptions(int argc, const char* const* argv, TRenderOption
   if (words.Help) {
     message = Usage;
     return TParseResult::Help;
+  }
+  if (words.Version) {
+    message = "selvane-render " SELVANE_VERSION "\n";
+    return TParseResult::Version;
   }
   if (words.Missing >= 0) return error(NeedsValue(static_cast<TValueOption>(words.Missing)));
   for (int option = 0; option < ValueOptionCount; ++option) {

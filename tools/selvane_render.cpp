@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
                 "frames, or use --every");
   switch (ParseRenderOptions(argc, argv, options, message)) {
     case TParseResult::Help:
+    case TParseResult::Version:
       if (!out.Add(message) || !out.Flush()) return signals.Caught() ? signals.EndAsCaught() : Fail(out.Error());
       return 0;
     case TParseResult::Error:

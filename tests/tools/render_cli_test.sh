@@ -2,6 +2,7 @@
 # selvane-render as scripts use it: frame lines, files, exit codes.
 set -u
 render=$1
+version=$2  # the version project() gives the build
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail=0
@@ -29,6 +30,8 @@ done
 out=$("$render" --at 1 --png "$work/file" 2>/dev/null)
 check "nothing on stdout when the arguments are bad" '[ -z "$out" ]'
 check "--help exits 0" '"$render" --help | grep -q -- --every'
+out=$("$render" --version); status=$?
+check "--version prints the project's version on one line and exits 0" '[ "$status" -eq 0 ] && [ "$out" = "selvane-render $version" ]'
 
 [ $fail -eq 0 ] && echo "render CLI: all checks passed"
 exit $fail

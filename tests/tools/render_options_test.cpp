@@ -107,6 +107,20 @@ TEST(RenderOptions, HelpNamesEveryOption) {
     EXPECT_NE(message.find(name), std::string::npos) << name;
 }
 
+TEST(RenderOptions, VersionIsOneLine) {
+  for (const std::vector<const char*>& args : {std::vector<const char*>{"--version"}, {"--at", "x", "--version"}}) {
+    TRenderOptions options;
+    std::string message;
+    ASSERT_EQ(Parse(args, options, message), TParseResult::Version);
+    ASSERT_EQ(message.rfind("selvane-render ", 0), 0u) << message;
+    EXPECT_EQ(message.find('\n'), message.size() - 1) << message;
+  }
+  TRenderOptions options;
+  std::string message;
+  ASSERT_EQ(Parse({"--help"}, options, message), TParseResult::Help);
+  EXPECT_NE(message.find("--version"), std::string::npos);
+}
+
 TEST(RenderOptions, AskingForHelpWinsOverWhatElseIsWrong) {
   const std::vector<const char*> lines[] = {
       {"-h"}, {"--at", "0", "--help"}, {"--bogus", "--help"}, {"--start", "abc", "--help"}, {"--help", "--at"}};
