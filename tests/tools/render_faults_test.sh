@@ -142,6 +142,27 @@ status=$?
 exec 3>&-
 check "SIGTERM with standard output stalled: exit $status" '[ $status -eq 143 ]'
 
+# A reader that takes one line and goes (| head -1): the render's next write
+# of lines ends it by SIGPIPE, as it ends any program that writes on, or, where
+# SIGPIPE is ignored, fails with the reason. Lines go out only between frames,
+# so no part file is left either way. The render outlasts the first lines
+# written by far, so it writes again after the reader has gone.
+for disposition in default ignore; do
+  dir=$work/pipe-$disposition
+  env --$disposition-signal=PIPE "$render" --every 16 --count 1000 --png "$dir" 2>"$work/err" | head -1 >"$work/first"
+  status=${PIPESTATUS[0]}
+  label="a reader that stops after one line, SIGPIPE $disposition"
+  if [ $disposition = default ]; then
+    check "$label: exit $status by the signal, nothing on stderr" '[ $status -eq 141 ] && [ ! -s "$work/err" ]'
+  else
+    check "$label: exit $status, '$(cat "$work/err")'" \
+      '[ $status -eq 2 ] && [ "$(cat "$work/err")" = "selvane-render: cannot write to standard output: Broken pipe" ]'
+  fi
+  check "$label: the first line came, and whole frames only" \
+    'grep -q "^frame=0 now=16 elapsed=16 " "$work/first" && whole_frames "$dir" && [ -n "$(ls "$dir")" ]'
+  rm -rf "$dir"
+done
+
 # Renders into one directory at the same time all succeed, with the very
 # files and lines of a render alone.
 "$render" --every 40 --count 20 --png "$work/alone/png" --raw "$work/alone/raw" >"$work/alone.lines"
