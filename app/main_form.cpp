@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "present/animation.h"
+#include "present/client_area.h"
 
 namespace selvane {
 
@@ -27,8 +28,8 @@ constexpr TFormDescription Form1Description{
     .Left = 199,
     .Top = 157,
     .Caption = "Selvane",
-    .ClientWidth = 400,
-    .ClientHeight = 400,
+    .ClientWidth = ClientWidth,
+    .ClientHeight = ClientHeight,
     .BorderStyle = bsDialog,
     .Color = clBlack,
     .Font = {.Charset = SHIFTJIS_CHARSET,

@@ -38,7 +38,7 @@ double TimedFrame(TAnimation& animation, TPaintCanvas& canvas, std::uint32_t rea
   scene.NowTime = static_cast<std::int32_t>(reading);
   const std::int32_t elapsed = ElapsedMs(scene.NowTime, scene.LastTime);
   scene.Phase = AdvancePhase(scene.Phase, elapsed);
-  TChangedCells& changed = animation.Mirror.Changed;
+  TChangedCells& changed = animation.Changed;
   double seconds = 0;
   auto timed = [&](TStage which, auto&& work) {
     if (which != stage) return work();
@@ -48,7 +48,7 @@ double TimedFrame(TAnimation& animation, TPaintCanvas& canvas, std::uint32_t rea
   };
   timed(TStage::Disc, [&] { ComposeDisc(scene, animation.Cache, changed); });
   timed(TStage::Stars, [&] { ComposeStars(scene, animation.Cache, StarStep(elapsed), changed); });
-  timed(TStage::Presenter, [&] { PresentChanges(scene.WorkGrid, scene.ShownGrid, animation.Mirror, canvas); });
+  timed(TStage::Presenter, [&] { PresentChanges(scene.WorkGrid, scene.ShownGrid, TComposed::Changes, changed, animation.Mirror, canvas); });
   scene.LastTime = scene.NowTime;
   return seconds;
 }

@@ -1,10 +1,6 @@
 // Show time and one frame, from a clock reading to the painted window.
 #include "present/animation.h"
 
-#include <algorithm>
-#include <charconv>
-#include <cstring>
-#include <string_view>
 #include <new>
 
 #include "scene/exact.h"
@@ -55,38 +51,11 @@ TFrameReport FrameTick(TAnimation& animation, TPaintCanvas& canvas, std::uint32_
   scene.NowTime = static_cast<std::int32_t>(clockReading);
   const std::int32_t elapsed = ElapsedMs(scene.NowTime, scene.LastTime);
   scene.Phase = AdvancePhase(scene.Phase, elapsed);
-  if (ComposeFrame(scene, animation.Cache, StarStep(elapsed), animation.Mirror.Changed) == TComposed::Whole)
-    animation.Mirror.Forget();
-  const std::int32_t runs = PresentChanges(scene.WorkGrid, scene.ShownGrid, animation.Mirror, canvas);
+  const TComposed composed = ComposeFrame(scene, animation.Cache, StarStep(elapsed), animation.Changed);
+  const std::int32_t runs =
+      PresentChanges(scene.WorkGrid, scene.ShownGrid, composed, animation.Changed, animation.Mirror, canvas);
   scene.LastTime = scene.NowTime;
   return {scene.NowTime, elapsed, scene.Phase, runs};
-}
-
-TFrameLine FormatFrameLine(long long frame, const TFrameReport& report) {
-  // As printf's "%lld" and "%.17g" would write them, without the cost of
-  // parsing a format for every frame.
-  TFrameLine line;
-  char* at = line.Text;
-  char* const end = line.Text + sizeof line.Text;
-  auto text = [&](std::string_view part) {
-    const auto n = std::min(part.size(), static_cast<std::size_t>(end - at));
-    std::memcpy(at, part.data(), n);
-    at += n;
-  };
-  auto number = [&](auto value) { at = std::to_chars(at, end, value).ptr; };
-  text("frame=");
-  number(frame);
-  text(" now=");
-  number(report.Reading);
-  text(" elapsed=");
-  number(report.Elapsed);
-  text(" phase=");
-  at = std::to_chars(at, end, report.Phase, std::chars_format::general, 17).ptr;
-  text(" runs=");
-  number(report.Runs);
-  text("\n");
-  line.Length = static_cast<int>(at - line.Text);
-  return line;
 }
 
 }  // namespace selvane

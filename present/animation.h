@@ -9,18 +9,23 @@
 #include <memory>
 
 #include "common/paint.h"
-#include "scene/frame_cache.h"
 #include "present/presenter.h"
+#include "scene/changed_cells.h"
+#include "scene/frame_cache.h"
 #include "scene/scene.h"
 
 namespace selvane {
 
-// The scene with the frame step's record of it and the presenter's record of
-// the window's mirror, each changed only by its owner.
+// The scene and the records kept of it. The frame step owns its record of
+// the picture it composed, and the presenter its record of the window's
+// mirror; neither touches the other's. What passes between them is the
+// changed-cells record: the frame step only marks the cells it changes, and
+// the presenter only takes off the marks of what it has painted.
 struct TAnimation {
   TScene Scene;
-  TFrameCache Cache;     // the frame step's
-  TMirrorRecord Mirror;  // the presenter's
+  TFrameCache Cache;      // the frame step's
+  TChangedCells Changed;  // marked by the frame step, cleared by the presenter
+  TMirrorRecord Mirror;   // the presenter's
 
   // Made once, zero-filled (see MakeAnimation), and large. Its memory is
   // asked for in blocks aligned to 2 MiB, which the system may back with
@@ -66,13 +71,5 @@ struct TFrameReport {
 // LastTime. An error raised by the canvas leaves the frame at that point with
 // LastTime unchanged, so the next frame covers both.
 TFrameReport FrameTick(TAnimation& animation, TPaintCanvas& canvas, std::uint32_t clockReading);
-
-// A frame's line as the renderer prints it, newline included:
-// "frame=<k> now=<reading> elapsed=<ms> phase=<%.17g> runs=<runs>\n".
-struct TFrameLine {
-  char Text[128];  // the longest line, with every number at its widest, takes 110
-  int Length;
-};
-TFrameLine FormatFrameLine(long long frame, const TFrameReport& report);
 
 }  // namespace selvane

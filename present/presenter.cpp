@@ -48,9 +48,10 @@ std::int32_t PresentFrame(const TColorGrid& work, TColorGrid& shown, TPaintCanva
   return runs;
 }
 
-std::int32_t PresentChanges(const TColorGrid& work, TColorGrid& shown, TMirrorRecord& record,
-                            TPaintCanvas& canvas) {
-  TChangedCells& changed = record.Changed;
+std::int32_t PresentChanges(const TColorGrid& work, TColorGrid& shown, TComposed composed, TChangedCells& changed,
+                            TMirrorRecord& record, TPaintCanvas& canvas) {
+  // A grid made anew carries no marks worth reading.
+  if (composed == TComposed::Whole) record.Forget();
   if (!record.Known) {
     // Nothing is known of the mirror until it has been compared whole; a
     // canvas error part way leaves it so.

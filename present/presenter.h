@@ -4,19 +4,18 @@
 
 #include <cstdint>
 
+#include "common/paint.h"
 #include "scene/changed_cells.h"
 #include "scene/color.h"
-#include "common/paint.h"
+#include "scene/frame_cache.h"
 
 namespace selvane {
 
 // What the presenter knows of its mirror beyond the cells themselves: while
-// Known, ShownGrid equals WorkGrid wherever Changed has no mark. The frame
-// step marks the cells it changes; the presenter clears the marks of what it
-// has brought up to date.
+// Known, ShownGrid equals WorkGrid wherever the changed-cells record that the
+// frame step fills has no mark.
 struct TMirrorRecord {
-  bool Known;
-  TChangedCells Changed;
+  bool Known = false;
 
   void Forget() { Known = false; }
 };
@@ -27,10 +26,13 @@ struct TMirrorRecord {
 std::int32_t PresentFrame(const TColorGrid& work, TColorGrid& shown, TPaintCanvas& canvas);
 
 // The same canvas calls and the same mirror as PresentFrame, found by looking
-// only at the marked cells while the record is Known; otherwise PresentFrame.
-// A fill that fails leaves its run stale and the record no longer Known.
-std::int32_t PresentChanges(const TColorGrid& work, TColorGrid& shown, TMirrorRecord& record,
-                            TPaintCanvas& canvas);
+// only at the cells marked in changed while the record is Known and the frame
+// was not composed whole; otherwise PresentFrame. The marks of every row
+// brought up to date are taken off, so the next frame's marks start from
+// there. A fill that fails leaves its run stale, the marks of its row in
+// place and the record no longer Known.
+std::int32_t PresentChanges(const TColorGrid& work, TColorGrid& shown, TComposed composed, TChangedCells& changed,
+                            TMirrorRecord& record, TPaintCanvas& canvas);
 
 // The window's picture is no longer known: every cell of the mirror becomes
 // stale, so the next frame repaints the whole window.

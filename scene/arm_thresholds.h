@@ -76,11 +76,11 @@ struct TArmThresholds {
     TTurns Distances[MaxThresholds];
   };
 
-  bool Ready;  // made, and for the orientation below
-  double TiltCos, AxisCos, AxisSin;
+  bool Ready = false;  // made, and for the orientation below
+  double TiltCos = 0, AxisCos = 0, AxisSin = 0;
   TDiscRow Rows[GridSize];         // by row + 200
   std::int32_t RowBase[GridSize];  // index of each row's first span cell
-  std::int32_t CellCount;
+  std::int32_t CellCount = 0;
   TCell Cells[CellCapacity];
   // Cells outside the core runs, once for each phase at which one of their
   // thresholds is crossed, sorted by phase into buckets.

@@ -32,11 +32,11 @@ struct TStarPlot {
 
 struct TFrameCache {
   TArmThresholds Thresholds;  // made by Prepare for the scene's orientation
-  bool Known;                 // WorkGrid holds the disc at ComposedPhase with StarPlots over it
-  double ComposedPhase;
+  bool Known = false;         // WorkGrid holds the disc at ComposedPhase with StarPlots over it
+  double ComposedPhase = 0;
   std::uint8_t ArmLevels[TArmThresholds::CellCapacity];  // each span cell's level at ComposedPhase
   TColor StarLight[TArmThresholds::CellCapacity];         // the stars blended into each span cell
-  std::int32_t StarPlotCount;
+  std::int32_t StarPlotCount = 0;
   TStarPlot StarPlots[4 * StarCount];  // the cells the last frame's stars lit
 
   // Show time: the thresholds for the scene's orientation; nothing known yet.

@@ -37,19 +37,20 @@ std::int32_t StarStep(std::int32_t elapsedMs);
 // and reduced below 1 by whole units.
 double AdvancePhase(double phase, std::int32_t elapsedMs);
 
-// The scene. It must start zero-filled (value-initialise it); it is large, so
-// it lives on the heap inside the animation that owns it.
+// The scene. It must start zero-filled (value-initialise it: the tables and
+// grids have no initialisers of their own); it is large, so it lives on the
+// heap inside the animation that owns it.
 struct TScene {
-  double TiltCos;  // cos 70 deg: the disc's inclination factor
-  double AxisCos;  // cos 30 deg: the turn of the disc's long axis
-  double AxisSin;  // sin 30 deg
-  TStar Stars[StarCount + 1];  // Stars[1] to Stars[2000]; element 0 is unused
-  TColorGrid ShownGrid;        // what the window shows, or StaleColor
-  TColorGrid WorkGrid;         // the frame being composed
-  double Phase;                // arm phase, 0 <= Phase < 1 between frames
-  std::int32_t LastTime;       // clock reading of the previous frame
-  std::int32_t NowTime;        // clock reading of the current frame
-  std::uint32_t RandomState;   // the star generator's whole state, 0 at start
+  double TiltCos = 0;  // cos 70 deg: the disc's inclination factor
+  double AxisCos = 0;  // cos 30 deg: the turn of the disc's long axis
+  double AxisSin = 0;  // sin 30 deg
+  TStar Stars[StarCount + 1];     // Stars[1] to Stars[2000]; element 0 is unused
+  TColorGrid ShownGrid;           // what the window shows, or StaleColor
+  TColorGrid WorkGrid;            // the frame being composed
+  double Phase = 0;               // arm phase, 0 <= Phase < 1 between frames
+  std::int32_t LastTime = 0;      // clock reading of the previous frame
+  std::int32_t NowTime = 0;       // clock reading of the current frame
+  std::uint32_t RandomState = 0;  // the star generator's whole state, 0 at start
 
   // Show-time preparation: the disc orientation, Phase 0 and the star table.
   void Prepare();

@@ -39,7 +39,7 @@ selvane_ensure_architecture() {
 # header), netpbm cuts the icon out of a rendered frame, and dpkg-dev reads the
 # package's dependencies off the programs.
 SELVANE_BUILD_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-ipafont-gothic
-  libx11-dev libstb-dev libcli11-dev netpbm dpkg-dev)
+  libx11-dev libstb-dev netpbm dpkg-dev)
 # What its tests and benchmarks need on top: the test frameworks, and a
 # virtual X server with a window manager and the tools that drive the window;
 # the checkers of the launcher and the manual pages; MPFR, which the tests of

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "tools/system_calls.h"
+#include "tools/system_text.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
@@ -53,19 +54,20 @@ std::string Why() { return std::strerror(errno); }
 }  // namespace
 
 std::string PrepareOutputDir(const std::string& dir) {
+  const fs::path path = PathOf(dir);
   std::error_code ec;
-  const fs::file_status status = fs::status(dir, ec);
+  const fs::file_status status = fs::status(path, ec);
   if (ec && status.type() != fs::file_type::not_found) return "cannot use " + dir + ": " + ec.message();
   if (fs::exists(status) && !fs::is_directory(status)) return dir + " is not a directory";
   if (!fs::exists(status)) {
-    if (fs::is_symlink(fs::symlink_status(dir, ec))) {
-      const fs::path target = fs::read_symlink(dir, ec);
-      return dir + " is a symbolic link to " + target.string() + ", which does not exist";
+    if (fs::is_symlink(fs::symlink_status(path, ec))) {
+      const fs::path target = fs::read_symlink(path, ec);
+      return dir + " is a symbolic link to " + NameOf(target) + ", which does not exist";
     }
-    fs::create_directories(dir, ec);
+    fs::create_directories(PathToMake(dir), ec);
     // Another render may have made it meanwhile: what counts is that it is there.
     std::error_code again;
-    if (!fs::is_directory(dir, again)) {
+    if (!fs::is_directory(path, again)) {
       if (!ec) ec = std::make_error_code(std::errc::no_such_file_or_directory);
       return "cannot create directory " + dir + ": " + ec.message();
     }
@@ -75,7 +77,7 @@ std::string PrepareOutputDir(const std::string& dir) {
   const int fd = CreateTemporary(dir, "selvane-probe", probe);
   if (fd < 0) return "cannot write into " + dir + ": " + Why();
   CloseFile(fd);
-  fs::remove(probe, ec);
+  fs::remove(PathOf(probe), ec);
   return {};
 }
 
@@ -173,7 +175,7 @@ bool TFrameFiles::Publish(std::string& message) {
   // std::filesystem::rename replaces an existing file on Windows too
   // (MoveFileExW with MOVEFILE_REPLACE_EXISTING), where the C library's
   // rename refuses.
-  fs::rename(Temp, Final, ec);
+  fs::rename(PathOf(Temp), PathOf(Final), ec);
   if (ec) {
     message = "cannot write " + Final + ": " + ec.message();
     Discard();
@@ -186,7 +188,7 @@ bool TFrameFiles::Publish(std::string& message) {
 void TFrameFiles::Discard() {
   if (!Holding) return;
   std::error_code ec;
-  fs::remove(Temp, ec);
+  fs::remove(PathOf(Temp), ec);
   Holding = false;
 }
 

@@ -14,7 +14,9 @@ namespace selvane {
 inline std::string Printable(std::string_view text, std::size_t maxLength = std::string::npos) {
   std::string shown;
   for (const char c : text) {
-    if (shown.size() >= maxLength) {
+    // npos is no limit. Said outright, since without it GCC 12 (mingw-w64)
+    // sees an npos-long copy below and warns of it.
+    if (maxLength != std::string::npos && shown.size() >= maxLength) {
       shown += "...";
       break;
     }

@@ -6,11 +6,9 @@
 #include <cstdint>
 
 #include "common/paint.h"
+#include "present/client_area.h"
 
 namespace selvane {
-
-inline constexpr int ClientWidth = 400;
-inline constexpr int ClientHeight = 400;
 
 class TPixelCanvas final : public TPaintCanvas {
  public:

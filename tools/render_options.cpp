@@ -1,15 +1,20 @@
-// Argument parsing for selvane-render: CLI11 for the shape of the command
-// line, and strict whole-string number parsing so that "12ms", "+5", " 3" or
-// an out-of-range value is an error rather than a silent guess. Every error
-// is one line in the program's own words.
+// Argument parsing for selvane-render: one pass over the words that sorts
+// them into options and their values, then strict whole-string number parsing
+// so that "12ms", "+5", " 3" or an out-of-range value is an error rather than
+// a silent guess. Every error is one line in the program's own words.
 #include "tools/render_options.h"
 
-#include <CLI/CLI.hpp>
+#include <array>
 #include <charconv>
 #include <limits>
-#include <utility>
+#include <string_view>
 
 #include "tools/message_text.h"
+
+// The project's version, given by the build.
+#ifndef SELVANE_VERSION
+#error "SELVANE_VERSION must be defined by the build, from the project's version"
+#endif
 
 namespace selvane {
 
@@ -27,153 +32,175 @@ bool ParseInRange(const std::string& text, std::int64_t lo, std::int64_t hi, std
   return ParseWhole(text, value) && value >= lo && value <= hi;
 }
 
-std::string RangeError(const char* option, const std::string& text, std::int64_t lo, std::int64_t hi) {
+std::string RangeError(std::string_view option, const std::string& text, std::int64_t lo, std::int64_t hi) {
   return std::string(option) + " takes a whole number from " + std::to_string(lo) + " to " +
          std::to_string(hi) + ", not \"" + Printable(text, 40) + "\"";
 }
 
-std::string NeedsValue(const std::string& option) {
-  return option + (option == "--png" || option == "--raw" ? " needs a directory name" : " needs a value");
+constexpr std::int64_t MaxReading = std::numeric_limits<std::uint32_t>::max();
+
+// The options that take a value, in the order their values are checked.
+enum TValueOption { Start, At, Every, Count, Png, Raw, ValueOptionCount };
+constexpr std::array<std::string_view, ValueOptionCount> ValueOptionNames = {"--start", "--at",  "--every",
+                                                                             "--count", "--png", "--raw"};
+
+std::string NeedsValue(TValueOption option) {
+  return std::string(ValueOptionNames[option]) +
+         (option == Png || option == Raw ? " needs a directory name" : " needs a value");
 }
 
-constexpr std::int64_t MaxReading = std::numeric_limits<std::uint32_t>::max();
+// The words of a command line sorted: the values each option was given (all
+// of them, so that a repeat can be reported), and the words that are no
+// option's. A value-taking option takes the next word whatever it looks like,
+// as "--at -5" must: "--start --at 0" gives --start the value "--at", and
+// that is the clearest thing to say about it.
+struct TWords {
+  std::array<std::vector<std::string>, ValueOptionCount> Values;
+  std::vector<std::string> Extras;
+  bool Help = false;
+  bool Version = false;
+  int Missing = -1;  // an option that came without its value, or -1
+};
+
+TWords SortWords(int argc, const char* const* argv) {
+  TWords words;
+  bool optionsEnded = false;
+  for (int k = 1; k < argc; ++k) {
+    const std::string_view word = argv[k];
+    if (optionsEnded) {
+      words.Extras.emplace_back(word);
+      continue;
+    }
+    if (word == "--") {
+      optionsEnded = true;  // harmless when nothing follows
+      continue;
+    }
+    if (word == "--help" || word == "-h") {
+      words.Help = true;
+      continue;
+    }
+    if (word == "--version") {
+      words.Version = true;
+      continue;
+    }
+    const std::size_t equals = word.find('=');
+    const std::string_view name = word.substr(0, equals);
+    int option = 0;
+    while (option < ValueOptionCount && ValueOptionNames[option] != name) ++option;
+    if (option == ValueOptionCount) {
+      words.Extras.emplace_back(word);
+      continue;
+    }
+    std::vector<std::string>& values = words.Values[option];
+    if (equals != std::string_view::npos && equals + 1 < word.size()) {
+      values.emplace_back(word.substr(equals + 1));
+    } else if (equals == std::string_view::npos && k + 1 < argc) {
+      values.emplace_back(argv[++k]);
+    } else if (words.Missing < 0) {
+      // Last on the line, or "--at=" with nothing after the sign.
+      words.Missing = option;
+    }
+  }
+  return words;
+}
+
+constexpr const char* Usage =
+    "Renders frames of the Selvane animation without a window, exactly as the window would show them.\n"
+    "Each frame is made from a reading of the millisecond clock, given as an offset from the reading taken when "
+    "the window is shown. One line per frame goes to standard output:\n"
+    "  frame=<k> now=<clock> elapsed=<ms> phase=<phase> runs=<runs painted>\n"
+    "Exit status: 0 on success; 2 on bad arguments, or when a file or standard output cannot be written; SIGINT, "
+    "SIGTERM and SIGHUP, and SIGPIPE when the reader of standard output stops reading, end it as they end any "
+    "program, with no partial file left.\n"
+    "Usage: selvane-render [OPTIONS]\n"
+    "\n"
+    "Options:\n"
+    "  -h,--help             Print this help message and exit\n"
+    "  --version             Print the version and exit\n"
+    "  --start MS            Clock reading at show time, 0 to 4294967295 (default 0)\n"
+    "  --at T1,T2,...        Frame readings as offsets in ms from the show reading, comma-separated whole numbers "
+    "(64-bit)\n"
+    "  --every MS            One frame every MS ms (0 to 4294967295) ...\n"
+    "  --count N             ... for N frames (1 to 1000000)\n"
+    "  --png DIR             Write DIR/frame-NNNNN.png: the 400x400 client area as the window shows it (more digits "
+    "past frame 99999, the same in every name of one render)\n"
+    "  --raw DIR             Write DIR/frame-NNNNN.raw: the 401x401 work grid, little-endian 32-bit 0x00BBGGRR, row "
+    "-200 first\n"
+    "\n";
 
 }  // namespace
 
 TParseResult ParseRenderOptions(int argc, const char* const* argv, TRenderOptions& options,
                                 std::string& message) {
-  CLI::App app{
-      "Renders frames of the Selvane animation without a window, exactly as the window would "
-      "show them.\n"
-      "Each frame is made from a reading of the millisecond clock, given as an offset from the "
-      "reading taken when the window is shown. One line per frame goes to standard output:\n"
-      "  frame=<k> now=<clock> elapsed=<ms> phase=<phase> runs=<runs painted>\n"
-      "Exit status: 0 on success; 2 on bad arguments, or when a file or standard output cannot "
-      "be written; SIGINT, SIGTERM and SIGHUP end it as they end any program, with no partial "
-      "file left.",
-      "selvane-render"};
-  app.get_formatter()->column_width(24);
-  // Every option takes its value as text, however often it is given, so that
-  // the checks below, not the parser's own wording, say what is wrong.
-  std::vector<std::string> start, at, every, count, png, raw;
-  const auto add = [&app](const char* name, std::vector<std::string>& into, const std::string& help,
-                          const char* valueName) {
-    app.add_option(name, into, help)
-        ->option_text(valueName)
-        ->expected(1)
-        ->allow_extra_args(false)
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  const TWords words = SortWords(argc, argv);
+  const auto error = [&message](std::string text) {
+    message = std::move(text);
+    return TParseResult::Error;
   };
-  add("--start", start, "Clock reading at show time, 0 to 4294967295 (default 0)", "MS");
-  add("--at", at, "Frame readings as offsets in ms from the show reading, comma-separated whole numbers (64-bit)",
-      "T1,T2,...");
-  add("--every", every, "One frame every MS ms (0 to 4294967295) ...", "MS");
-  add("--count", count, "... for N frames (1 to " + std::to_string(MaxFrameCount) + ")", "N");
-  add("--png", png,
-      "Write DIR/frame-NNNNN.png: the 400x400 client area as the window shows it (more digits past "
-      "frame 99999, the same in every name of one render)",
-      "DIR");
-  add("--raw", raw,
-      "Write DIR/frame-NNNNN.raw: the 401x401 work grid, little-endian 32-bit 0x00BBGGRR, row -200 "
-      "first",
-      "DIR");
-  app.allow_extras();
-
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp&) {
-    message = app.help();
+  if (words.Help) {
+    message = Usage;
     return TParseResult::Help;
-  } catch (const CLI::ArgumentMismatch& e) {
-    // The only mismatch left is an option last on the line, without its
-    // value (any later word is taken as the value); the parser names it first.
-    const std::string what = e.what();
-    const std::string name = what.substr(0, what.find(':'));
-    message = name.rfind("--", 0) == 0 && name.size() < what.size() ? NeedsValue(name)
-                                                                     : "cannot read the command line: " + Printable(what, 80);
-    return TParseResult::Error;
-  } catch (const CLI::ParseError& e) {
-    message = "cannot read the command line: " + Printable(e.what(), 80);
-    return TParseResult::Error;
   }
-  for (auto [name, values] : {std::pair{"--start", &start}, std::pair{"--at", &at}, std::pair{"--every", &every},
-                              std::pair{"--count", &count}, std::pair{"--png", &png}, std::pair{"--raw", &raw}}) {
-    if (values->size() > 1) {
-      message = std::string(name) + " is given more than once";
-      return TParseResult::Error;
-    }
+  if (words.Version) {
+    message = "selvane-render " SELVANE_VERSION "\n";
+    return TParseResult::Version;
   }
+  if (words.Missing >= 0) return error(NeedsValue(static_cast<TValueOption>(words.Missing)));
+  for (int option = 0; option < ValueOptionCount; ++option) {
+    if (words.Values[option].size() > 1)
+      return error(std::string(ValueOptionNames[option]) + " is given more than once");
+  }
+  const auto given = [&words](TValueOption option) { return !words.Values[option].empty(); };
+  const auto value = [&words](TValueOption option) -> const std::string& { return words.Values[option].front(); };
 
-  // Each value first: "--start --at 0" gives --start the value "--at", and
-  // that is the clearest thing to say about it.
-  std::int64_t value = 0;
-  if (!start.empty()) {
-    if (!ParseInRange(start[0], 0, MaxReading, value)) {
-      message = RangeError("--start", start[0], 0, MaxReading);
-      return TParseResult::Error;
-    }
-    options.Start = static_cast<std::uint32_t>(value);
+  // Each value first, then what is left over, then how the options go together.
+  std::int64_t number = 0;
+  if (given(Start)) {
+    if (!ParseInRange(value(Start), 0, MaxReading, number))
+      return error(RangeError("--start", value(Start), 0, MaxReading));
+    options.Start = static_cast<std::uint32_t>(number);
   }
-  if (!at.empty()) {
-    const std::string& list = at[0];
+  if (given(At)) {
+    const std::string& list = value(At);
     std::size_t from = 0;
     while (true) {
       const std::size_t comma = list.find(',', from);
       const std::string item = list.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
       std::int64_t offset = 0;
-      if (!ParseWhole(item, offset)) {
-        message = "--at takes comma-separated whole numbers (64-bit), and \"" + Printable(item, 40) + "\" is not one";
-        return TParseResult::Error;
-      }
-      if (static_cast<std::int64_t>(options.Offsets.size()) == MaxFrameCount) {
-        message = "--at takes at most " + std::to_string(MaxFrameCount) + " frames";
-        return TParseResult::Error;
-      }
+      if (!ParseWhole(item, offset))
+        return error("--at takes comma-separated whole numbers (64-bit), and \"" + Printable(item, 40) +
+                     "\" is not one");
+      if (static_cast<std::int64_t>(options.Offsets.size()) == MaxFrameCount)
+        return error("--at takes at most " + std::to_string(MaxFrameCount) + " frames");
       options.Offsets.push_back(offset);
       if (comma == std::string::npos) break;
       from = comma + 1;
     }
   }
   std::int64_t step = 0, frames = 0;
-  if (!every.empty() && !ParseInRange(every[0], 0, MaxReading, step)) {
-    message = RangeError("--every", every[0], 0, MaxReading);
-    return TParseResult::Error;
+  if (given(Every) && !ParseInRange(value(Every), 0, MaxReading, step))
+    return error(RangeError("--every", value(Every), 0, MaxReading));
+  if (given(Count) && !ParseInRange(value(Count), 1, MaxFrameCount, frames))
+    return error(RangeError("--count", value(Count), 1, MaxFrameCount));
+  for (const TValueOption dir : {Png, Raw}) {
+    if (given(dir) && value(dir).empty()) return error(NeedsValue(dir));
   }
-  if (!count.empty() && !ParseInRange(count[0], 1, MaxFrameCount, frames)) {
-    message = RangeError("--count", count[0], 1, MaxFrameCount);
-    return TParseResult::Error;
-  }
-  for (auto [name, values] : {std::pair{"--png", &png}, std::pair{"--raw", &raw}}) {
-    if (!values->empty() && values->front().empty()) {
-      message = NeedsValue(name);
-      return TParseResult::Error;
-    }
-  }
-  for (const std::string& extra : app.remaining()) {
-    if (extra == "--") continue;  // the end of the options, harmless when nothing follows
-    message = extra.size() > 1 && extra.front() == '-' ? "unknown option " + Printable(extra, 40)
-                                                       : "unexpected argument \"" + Printable(extra, 40) + "\"";
-    return TParseResult::Error;
+  if (!words.Extras.empty()) {
+    const std::string& extra = words.Extras.front();
+    return error(extra.size() > 1 && extra.front() == '-' ? "unknown option " + Printable(extra, 40)
+                                                          : "unexpected argument \"" + Printable(extra, 40) + "\"");
   }
 
-  if (!at.empty() && (!every.empty() || !count.empty())) {
-    message = std::string("--at cannot be combined with ") + (every.empty() ? "--count" : "--every");
-    return TParseResult::Error;
-  }
-  if (every.empty() != count.empty()) {
-    message = every.empty() ? "--count needs --every" : "--every needs --count";
-    return TParseResult::Error;
-  }
-  if (at.empty() && every.empty()) {
-    message = "say which frames to render: --at T1,T2,... or --every MS --count N";
-    return TParseResult::Error;
-  }
-  if (!every.empty()) {
+  if (given(At) && (given(Every) || given(Count)))
+    return error(std::string("--at cannot be combined with ") + (given(Every) ? "--every" : "--count"));
+  if (given(Every) != given(Count)) return error(given(Every) ? "--every needs --count" : "--count needs --every");
+  if (!given(At) && !given(Every)) return error("say which frames to render: --at T1,T2,... or --every MS --count N");
+  if (given(Every)) {
     options.Offsets.reserve(static_cast<std::size_t>(frames));
     for (std::int64_t k = 1; k <= frames; ++k) options.Offsets.push_back(k * step);
   }
-  if (!png.empty()) options.PngDir = png[0];
-  if (!raw.empty()) options.RawDir = raw[0];
+  if (given(Png)) options.PngDir = value(Png);
+  if (given(Raw)) options.RawDir = value(Raw);
   return TParseResult::Run;
 }
 

@@ -16,10 +16,11 @@ struct TRenderOptions {
 
 inline constexpr std::int64_t MaxFrameCount = 1000000;
 
-enum class TParseResult { Run, Help, Error };
+enum class TParseResult { Run, Help, Version, Error };
 
 // Fills options from the arguments. On Help, message holds the usage text; on
-// Error, one line saying what is wrong. Reads nothing and writes nothing.
+// Version, the line naming the program and its version; on Error, one line
+// saying what is wrong. Reads nothing and writes nothing.
 TParseResult ParseRenderOptions(int argc, const char* const* argv, TRenderOptions& options,
                                 std::string& message);
 

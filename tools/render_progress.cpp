@@ -2,29 +2,62 @@
 #include "tools/render_progress.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "tools/system_calls.h"
 
 namespace selvane {
+
+int TRenderProgress::Room() const {
+  const int columns = Columns ? Columns() : 0;
+  // The last column is left free: a console that is written to its edge
+  // moves on to the next line at once.
+  return columns > 1 ? columns - 1 : INT_MAX;
+}
 
 void TRenderProgress::Update(long long done, TClock::time_point now) {
   if (Out == nullptr || now < Next || done <= 0 || Total <= 0) return;
   Next = now + Interval;
   const double spent = std::chrono::duration<double>(now - Start).count();
   const long long left = static_cast<long long>(spent * static_cast<double>(Total - done) / static_cast<double>(done) + 0.5);
+  const long long percent = done * 100 / Total;
+  const int room = Room();
+  // The fullest form that fits, shorter ones for narrower terminals, and the
+  // shortest cut at the edge for the narrowest.
   char line[128];
-  int length = std::snprintf(line, sizeof line, "selvane-render: frame %lld of %lld (%lld%%), about %lld s left",
-                             done, Total, done * 100 / Total, left);
-  length = std::clamp(length, 0, static_cast<int>(sizeof line) - 1);
-  // Blanks over whatever the previous, longer line left behind.
-  std::fprintf(Out, "\r%s%*s", line, std::max(Shown - length, 0), "");
+  int length = 0;
+  for (int form = 0; form < 4; ++form) {
+    switch (form) {
+      case 0:
+        length = std::snprintf(line, sizeof line, "selvane-render: frame %lld of %lld (%lld%%), about %lld s left",
+                               done, Total, percent, left);
+        break;
+      case 1:
+        length = std::snprintf(line, sizeof line, "frame %lld of %lld (%lld%%), about %lld s left", done, Total,
+                               percent, left);
+        break;
+      case 2:
+        length = std::snprintf(line, sizeof line, "%lld/%lld (%lld%%), %lld s left", done, Total, percent, left);
+        break;
+      case 3:
+        length = std::snprintf(line, sizeof line, "%lld/%lld (%lld%%)", done, Total, percent);
+        break;
+    }
+    length = std::clamp(length, 0, static_cast<int>(sizeof line) - 1);
+    if (length <= room) break;
+  }
+  length = std::min(length, room);
+  // Blanks over whatever the previous, longer line left behind, as far as the
+  // terminal is wide now.
+  const int pad = std::max(std::min(Shown, room) - length, 0);
+  std::fprintf(Out, "\r%.*s%*s", length, line, pad, "");
   std::fflush(Out);
   Shown = std::max(Shown, length);
 }
 
 void TRenderProgress::Clear() {
   if (Out == nullptr || Shown == 0) return;
-  std::fprintf(Out, "\r%*s\r", Shown, "");
+  std::fprintf(Out, "\r%*s\r", std::min(Shown, Room()), "");
   std::fflush(Out);
   Shown = 0;
 }

@@ -1,10 +1,13 @@
 // Progress of a long render, for someone watching a terminal: one line on
 // standard error, rewritten in place a few times a second and wiped at the end,
 // so that nothing of it is left in the terminal or reaches a file or a pipe.
+// The line is kept narrower than the terminal: a line that wrapped could not
+// be rewritten in place, and each rewrite would leave a piece of it behind.
 #pragma once
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 
 namespace selvane {
 
@@ -18,8 +21,10 @@ class TRenderProgress {
   static constexpr std::chrono::milliseconds Interval{250};
 
   // out: where the line goes, or nullptr for a render that shows no progress.
-  TRenderProgress(std::FILE* out, long long total, TClock::time_point start)
-      : Out(out), Total(total), Start(start), Next(start + QuietStart) {}
+  // columns: the terminal's width at the moment, or 0 when it cannot be told;
+  // asked at every rewrite, so a terminal made narrower meanwhile is followed.
+  TRenderProgress(std::FILE* out, long long total, TClock::time_point start, std::function<int()> columns = {})
+      : Out(out), Total(total), Start(start), Next(start + QuietStart), Columns(std::move(columns)) {}
 
   // done frames of the total are finished at time now.
   void Update(long long done, TClock::time_point now);
@@ -38,7 +43,11 @@ class TRenderProgress {
   long long Total;
   TClock::time_point Start;
   TClock::time_point Next;
+  std::function<int()> Columns;
   int Shown = 0;  // the length of the line on the terminal, 0 when there is none
+
+  // The longest line that stays on one line of the terminal.
+  int Room() const;
 };
 
 }  // namespace selvane

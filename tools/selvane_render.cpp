@@ -11,8 +11,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "present/animation.h"
+#include "tools/frame_line.h"
 #include "tools/frame_files.h"
 #include "tools/line_output.h"
 #include "tools/message_text.h"
@@ -20,19 +22,18 @@
 #include "tools/render_options.h"
 #include "tools/render_progress.h"
 #include "tools/system_calls.h"
+#include "tools/system_text.h"
 
 using namespace selvane;
 
 namespace {
 
 int Fail(const std::string& message) {
-  std::fprintf(stderr, "selvane-render: %s\n", Printable(message).c_str());
+  WriteToStandardError("selvane-render: " + Printable(message) + "\n");
   return 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Render(const std::vector<std::string>& arguments) {
   UseBinaryMode(StandardOutputFd);
   TStopSignals signals;
   TLineOutput out(StandardOutputFd, signals);
@@ -42,8 +43,11 @@ int main(int argc, char** argv) {
   if (CommandLineAtSystemLimit())
     return Fail("the command line is as long as the system allows and may have been cut there: give --at fewer "
                 "frames, or use --every");
-  switch (ParseRenderOptions(argc, argv, options, message)) {
+  std::vector<const char*> words{"selvane-render"};
+  for (const std::string& argument : arguments) words.push_back(argument.c_str());
+  switch (ParseRenderOptions(static_cast<int>(words.size()), words.data(), options, message)) {
     case TParseResult::Help:
+    case TParseResult::Version:
       if (!out.Add(message) || !out.Flush()) return signals.Caught() ? signals.EndAsCaught() : Fail(out.Error());
       return 0;
     case TParseResult::Error:
@@ -75,7 +79,7 @@ int main(int argc, char** argv) {
   const std::function<bool()> stopping = [&signals] { return signals.Arrived(); };
 
   TRenderProgress progress(TRenderProgress::WantedOnStderr() ? stderr : nullptr, frameCount,
-                           TRenderProgress::TClock::now());
+                           TRenderProgress::TClock::now(), [] { return TerminalColumns(StandardErrorFd); });
   // Lines of finished frames go out before the render ends, however it ends;
   // the error line takes the place of the progress line rather than joining it.
   // why is empty when standard output failed or a stop signal came.
@@ -127,3 +131,11 @@ int main(int argc, char** argv) {
   progress.Clear();
   return 0;
 }
+
+}  // namespace
+
+#ifdef _WIN32
+int wmain(int argc, wchar_t** argv) { return Render(ArgumentsOf(argc, argv)); }
+#else
+int main(int argc, char** argv) { return Render(ArgumentsOf(argc, argv)); }
+#endif

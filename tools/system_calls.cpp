@@ -18,6 +18,8 @@
 #include <atomic>
 #include <csignal>
 #include <cwchar>
+
+#include "tools/system_text.h"
 #else
 #include <fcntl.h>
 #include <poll.h>
@@ -29,7 +31,9 @@ namespace selvane {
 #ifdef _WIN32
 
 int CreateNewFile(const std::string& path) {
-  return _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+  // By the wide name: the byte call would take it through the code page.
+  return _wopen(Widen(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                _S_IREAD | _S_IWRITE);
 }
 
 long long WriteSome(int fd, const void* data, std::size_t size) {

@@ -12,6 +12,7 @@
 
 #include "present/animation.h"
 #include "tests/support/digest.h"
+#include "tools/frame_line.h"
 #include "tools/pixel_canvas.h"
 
 namespace selvane {

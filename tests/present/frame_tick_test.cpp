@@ -5,7 +5,6 @@
 #include <cstring>
 #include <memory>
 #include <stdexcept>
-#include <string>
 
 #include "present/animation.h"
 #include "tests/support/failing_canvas.h"
@@ -61,24 +60,6 @@ TEST(FrameTick, ACanvasErrorEndsTheFrameBeforeTheClockMovesOn) {
   EXPECT_EQ(animation->Scene.NowTime, 1100);
   TRecordingCanvas next;
   EXPECT_EQ(FrameTick(*animation, next, 1200).Elapsed, 200);  // covers both frames
-}
-
-TEST(FrameLine, TheRenderersLineForAReport) {
-  struct Case {
-    long long Frame;
-    TFrameReport Report;
-    const char* Line;
-  };
-  const Case cases[] = {
-      {0, {-3, 0, 0, 401}, "frame=0 now=-3 elapsed=0 phase=0 runs=401\n"},
-      {2, {1007, 1000, 0.202, 17}, "frame=2 now=1007 elapsed=1000 phase=0.20200000000000001 runs=17\n"},
-      {999999, {-2147483647 - 1, -2147483647 - 1, -429496.7296, 0},
-       "frame=999999 now=-2147483648 elapsed=-2147483648 phase=-429496.72960000002 runs=0\n"},
-  };
-  for (const Case& c : cases) {
-    const TFrameLine line = FormatFrameLine(c.Frame, c.Report);
-    EXPECT_EQ(std::string(line.Text, line.Length), c.Line);
-  }
 }
 
 }  // namespace

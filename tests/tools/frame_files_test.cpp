@@ -225,5 +225,21 @@ TEST_F(FrameFilesTest, OutputDirectoriesAreMadeOrRefusedWithTheReason) {
   EXPECT_TRUE(fs::is_empty(Dir / "new" / "deeper"));
 }
 
+TEST_F(FrameFilesTest, NamesOutsideAnyCodePageAreKept) {
+  // Names come as UTF-8; on Windows they must reach the system whole, not
+  // through a code page that has none of these characters.
+  const std::string folder = Dir.string() + "/日本語 フォルダ/出力";
+  ASSERT_EQ(PrepareOutputDir(folder), "");
+  TFrameFiles files(folder, "png", 5);
+  std::string message;
+  ASSERT_EQ(files.Write(0, Bytes, Never, message), TWriteResult::Written) << message;
+  ASSERT_TRUE(files.Publish(message)) << message;
+  EXPECT_EQ(Contents(Dir / fs::path(u8"日本語 フォルダ") / fs::path(u8"出力") / "frame-00000.png"), Expected());
+
+  std::ofstream(Dir / fs::path(u8"日本語 ファイル")) << "x";
+  const std::string file = Dir.string() + "/日本語 ファイル";
+  EXPECT_EQ(PrepareOutputDir(file), file + " is not a directory");
+}
+
 }  // namespace
 }  // namespace selvane

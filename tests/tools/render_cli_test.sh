@@ -2,18 +2,44 @@
 # selvane-render as scripts use it: frame lines, files, exit codes.
 set -u
 render=$1
+version=$2  # the version project() gives the build
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail=0
 check() { if ! eval "$2"; then echo "FAIL: $1"; fail=1; fi; }
 
+# The runs a frame paints, counted from the grids alone: in each row, from
+# each cell that differs from what the window showed (the grid of the frame
+# before, or after a paint nothing at all), one run over the cells that
+# follow in its colour.
+runs_over() {  # runs_over GRID [SHOWN_GRID]
+  od -An -v -tx4 -w1604 "$1" >"$work/work.cells"
+  if [ $# -gt 1 ]; then od -An -v -tx4 -w1604 "$2" >"$work/shown.cells"; else : >"$work/shown.cells"; fi
+  awk -v stale=$(($# == 1)) '
+    FILENAME == ARGV[1] { shown[FNR] = $0; next }
+    {
+      n = split($0, w, " ")
+      if (!stale) split(shown[FNR], s, " ")
+      for (j = 1; j <= n;) {
+        if (!stale && w[j] == s[j]) { j++; continue }
+        c = w[j]
+        for (j++; j <= n && w[j] == c; j++) {}
+        runs++
+      }
+    }
+    END { print runs + 0 }' "$work/shown.cells" "$work/work.cells"
+}
+
 out=$("$render" --start 4294967293 --at 0,10,1010 --png "$work/png" --raw "$work/raw/deeper")
-check "three frame lines with the clock wrapping" '[ "$out" = "frame=0 now=-3 elapsed=0 phase=0 runs=$(echo "$out" | sed -n "1s/.*runs=//p")
-frame=1 now=7 elapsed=10 phase=0.002 runs=$(echo "$out" | sed -n "2s/.*runs=//p")
-frame=2 now=1007 elapsed=1000 phase=0.20200000000000001 runs=$(echo "$out" | sed -n "3s/.*runs=//p")" ]'
+grids=$work/raw/deeper
+check "three frame lines with the clock wrapping, each with the runs its grid differs by" '[ "$out" = "frame=0 now=-3 elapsed=0 phase=0 runs=$(runs_over "$grids/frame-00000.raw")
+frame=1 now=7 elapsed=10 phase=0.002 runs=$(runs_over "$grids/frame-00001.raw" "$grids/frame-00000.raw")
+frame=2 now=1007 elapsed=1000 phase=0.20200000000000001 runs=$(runs_over "$grids/frame-00002.raw" "$grids/frame-00001.raw")" ]'
 check "the first frame after a paint repaints every row" '[ "$(echo "$out" | sed -n "1s/.*runs=//p")" -ge 401 ]'
 check "png files" '[ -s "$work/png/frame-00000.png" ] && [ -s "$work/png/frame-00002.png" ] && [ ! -e "$work/png/frame-00003.png" ]'
-check "png is 400x400 RGB" 'file "$work/png/frame-00001.png" 2>/dev/null | grep -q "400 x 400, 8-bit/color RGB" || ! command -v file >/dev/null'
+# The signature, then the header chunk: 400 x 400, 8 bits, colour type 2 (RGB).
+header=$(od -An -tx1 -N26 "$work/png/frame-00001.png" | tr -d ' \n')
+check "png is 400x400 RGB ($header)" '[ "$header" = 89504e470d0a1a0a0000000d4948445200000190000001900802 ]'
 check "raw grid size" '[ "$(stat -c %s "$work/raw/deeper/frame-00001.raw")" -eq $((401 * 401 * 4)) ]'
 # Row 0, column -10 lies in the core (the centre cell itself has a near star over it).
 centre=$(od -An -tx4 -j $(((200 * 401 + 190) * 4)) -N4 "$work/raw/deeper/frame-00000.raw" | tr -d ' ')
@@ -29,6 +55,8 @@ done
 out=$("$render" --at 1 --png "$work/file" 2>/dev/null)
 check "nothing on stdout when the arguments are bad" '[ -z "$out" ]'
 check "--help exits 0" '"$render" --help | grep -q -- --every'
+out=$("$render" --version); status=$?
+check "--version prints the project's version on one line and exits 0" '[ "$status" -eq 0 ] && [ "$out" = "selvane-render $version" ]'
 
 [ $fail -eq 0 ] && echo "render CLI: all checks passed"
 exit $fail

@@ -36,8 +36,6 @@ refused=(
   "-x"
   "--at=0 extra"
 )
-# Only root ignores directory permissions.
-[ "$(id -u)" -ne 0 ] && refused+=("--at 0 --png $work/readonly" "--at 0 --raw $work/readonly/new")
 
 for args in "${refused[@]}"; do
   rm -rf "$work/ok" "$work/ok2"
@@ -71,5 +69,38 @@ done
 [ -s "$work/new/deeper/dir/frame-00000.png" ] || { echo "FAIL: missing directories are created"; fail=1; }
 if ls -A "$work/new/deeper/dir" | grep -qv '^frame-00000.png$'; then echo "FAIL: stray files left"; fail=1; fi
 
-[ $fail -eq 0 ] && echo "hostile command lines: all handled"
-exit $fail
+# A directory without write permission, and one to be made inside it: refused
+# with the reason. Root ignores permissions, so as root the render runs as the
+# unprivileged user nobody. SELVANE_SKIP_READ_ONLY=1 skips these cases where
+# that cannot be done; the check then ends as skipped (status 77).
+skipped=
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then
+  as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
+  chmod 755 "$work"  # for nobody to reach what is inside
+fi
+if [ "${SELVANE_SKIP_READ_ONLY:-}" = 1 ]; then
+  echo "SKIPPED: the read-only cases (SELVANE_SKIP_READ_ONLY=1)"
+  skipped="the read-only cases"
+elif ! "${as_user[@]}" "$render" --version >/dev/null 2>&1; then
+  echo "FAIL: cannot run the render as ${as_user[*]:-this user} for the read-only cases; set SELVANE_SKIP_READ_ONLY=1 to skip them"
+  fail=1
+else
+  for entry in "--png:$work/readonly:cannot write into $work/readonly: Permission denied" \
+               "--raw:$work/readonly/new:cannot create directory $work/readonly/new: Permission denied"; do
+    IFS=: read -r option dir message <<<"$entry"
+    out=$(timeout 20 "${as_user[@]}" "$render" --at 0 "$option" "$dir" 2>"$work/err"); status=$?
+    if [ "$status" -ne 2 ] || [ "$(cat "$work/err")" != "selvane-render: $message" ] || [ -n "$out" ] ||
+      [ -n "$(ls -A "$work/readonly")" ]; then
+      echo "FAIL: $option into a read-only directory: exit $status, stderr '$(head -c 200 "$work/err")', stdout '${out:0:60}'"
+      fail=1
+    fi
+  done
+fi
+
+[ $fail -ne 0 ] && exit 1
+if [ -n "$skipped" ]; then
+  echo "hostile command lines: all handled, but $skipped were SKIPPED"
+  exit 77
+fi
+echo "hostile command lines: all handled"

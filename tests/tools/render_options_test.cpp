@@ -61,6 +61,9 @@ TEST(RenderOptions, BadCommandLinesSayWhatIsWrong) {
       {{"--at", "1", "--png", ""}, "--png needs a directory name"},
       {{"--at", "1", "--png"}, "--png needs a directory name"},
       {{"--start"}, "--start needs a value"},
+      {{"--start=", "--at", "0"}, "--start needs a value"},
+      {{"--at="}, "--at needs a value"},
+      {{"--at", "0", "--raw="}, "--raw needs a directory name"},
       {{"--at", "0", "--every"}, "--every needs a value"},
       {{"--at", "1", "--at", "2"}, "--at is given more than once"},
       {{"--every", "16", "--count", "2", "--count", "3"}, "--count is given more than once"},
@@ -69,6 +72,8 @@ TEST(RenderOptions, BadCommandLinesSayWhatIsWrong) {
       {{"--at=0", "extra"}, "unexpected argument \"extra\""},
       {{"--at", "1", "--", "x"}, "unexpected argument \"x\""},
       {{"-x", "--at", "1"}, "unknown option -x"},
+      {{"-hx", "--at", "1"}, "unknown option -hx"},
+      {{"--at", "1", "--", "--png", "d"}, "unknown option --png"},
       // Whatever the arguments hold, the message is one line.
       {{"--at", "1\n2"}, "\"1\\n2\" is not one"},
       {{"--bogus", "a\nb"}, "unknown option --bogus"},
@@ -100,6 +105,35 @@ TEST(RenderOptions, HelpNamesEveryOption) {
   ASSERT_EQ(Parse({"--help"}, options, message), TParseResult::Help);
   for (const char* name : {"--start", "--at", "--every", "--count", "--png", "--raw"})
     EXPECT_NE(message.find(name), std::string::npos) << name;
+}
+
+TEST(RenderOptions, VersionIsOneLine) {
+  for (const std::vector<const char*>& args : {std::vector<const char*>{"--version"}, {"--at", "x", "--version"}}) {
+    TRenderOptions options;
+    std::string message;
+    ASSERT_EQ(Parse(args, options, message), TParseResult::Version);
+    ASSERT_EQ(message.rfind("selvane-render ", 0), 0u) << message;
+    EXPECT_EQ(message.find('\n'), message.size() - 1) << message;
+  }
+  TRenderOptions options;
+  std::string message;
+  ASSERT_EQ(Parse({"--help"}, options, message), TParseResult::Help);
+  EXPECT_NE(message.find("--version"), std::string::npos);
+}
+
+TEST(RenderOptions, AskingForHelpWinsOverWhatElseIsWrong) {
+  const std::vector<const char*> lines[] = {
+      {"-h"}, {"--at", "0", "--help"}, {"--bogus", "--help"}, {"--start", "abc", "--help"}, {"--help", "--at"}};
+  for (const auto& args : lines) {
+    TRenderOptions options;
+    std::string message;
+    EXPECT_EQ(Parse(args, options, message), TParseResult::Help) << args.size();
+  }
+  // Except where the word is an option's value.
+  TRenderOptions options;
+  std::string message;
+  EXPECT_EQ(Parse({"--start", "--help"}, options, message), TParseResult::Error);
+  EXPECT_NE(message.find("not \"--help\""), std::string::npos) << message;
 }
 
 }  // namespace

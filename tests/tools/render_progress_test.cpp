@@ -1,11 +1,14 @@
 // The progress line: silent for short renders, rewritten at a bounded rate,
-// padded over a longer previous line, and wiped without a trace at the end.
+// padded over a longer previous line, kept within the terminal's width as it
+// is at each rewrite, and wiped without a trace at the end.
 #include "tools/render_progress.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace selvane {
 namespace {
@@ -60,6 +63,46 @@ TEST_F(RenderProgressTest, AtMostFourLinesASecond) {
   EXPECT_EQ(std::count(text.begin(), text.end(), '\r'), 9) << text;
   EXPECT_NE(text.find("\rselvane-render: frame 100 of 300 (33%), about 2 s left"), std::string::npos) << text;
   EXPECT_NE(text.find("\rselvane-render: frame 300 of 300 (100%), about 0 s left"), std::string::npos) << text;
+}
+
+TEST_F(RenderProgressTest, EveryLineFitsTheTerminalAsItIsNow) {
+  // The width at each rewrite: wide, then narrower step by step, then unknown.
+  const int widths[] = {200, 58, 40, 20, 16, 8, 0};
+  int at = 0;
+  TRenderProgress progress(Out, 123456, At(0), [&] { return widths[at]; });
+  for (at = 0; at < static_cast<int>(std::size(widths)); ++at) progress.Update(1000 + at, At(1000 + 250 * at));
+  const int last = 3;  // the width is asked again when the line is wiped: 20 columns
+  at = last;
+  progress.Clear();
+
+  // What each carriage return brings, up to the next.
+  const std::string text = Written();
+  ASSERT_EQ(text.front(), '\r');
+  std::vector<std::string> lines;
+  for (const char c : text.substr(1)) {
+    if (lines.empty() || c == '\r') lines.emplace_back();
+    if (c != '\r') lines.back() += c;
+  }
+  ASSERT_EQ(lines.size(), std::size(widths) + 2) << text;  // the lines, the wipe and the empty end
+  const char* expected[] = {
+      "selvane-render: frame 1000 of 123456 (0%), about 122 s left",
+      "frame 1001 of 123456 (0%), about 153 s left",  // 58 columns: the name goes first
+      "1002/123456 (0%), 183 s left",
+      "1003/123456 (0%)",
+      "1004/123456 (0%",  // cut at the edge
+      "1005/12",
+      "selvane-render: frame 1006 of 123456 (0%), about 304 s left",
+  };
+  for (std::size_t k = 0; k < std::size(widths); ++k) {
+    SCOPED_TRACE(k);
+    const std::string& line = lines[k];
+    if (widths[k] > 0) {
+      EXPECT_LT(static_cast<int>(line.size()), widths[k]) << line;
+    }
+    EXPECT_EQ(line.substr(0, line.find_last_not_of(' ') + 1), expected[k]);
+  }
+  EXPECT_EQ(lines[std::size(widths)], std::string(widths[last] - 1, ' '));
+  EXPECT_EQ(lines.back(), "");
 }
 
 }  // namespace

@@ -23,6 +23,20 @@ check "the frame lines are untouched" '[ "$(wc -l <"$work/lines")" -eq $n ] && [
 check "a progress line was shown" 'grep -q "selvane-render: frame [0-9]* of $n ([0-9]*%), about [0-9]* s left" "$work/tty"'
 check "the line is wiped at the end" '[ "$(tail -c 1 "$work/tty")" = $'"'"'\r'"'"' ] && tr "\r" "\n" <"$work/tty" | grep -v "^$" | tail -n 1 | grep -qx " *"'
 
+# A terminal 40 columns wide: every rewrite fits on one line of it, so none
+# wraps and leaves a piece behind, and the wipe stays within it too.
+k=$n
+while :; do
+  script -qec "stty cols 40 rows 24 && '$render' --every 40 --count $k >/dev/null" /dev/null </dev/null >"$work/narrow"
+  status=$?
+  grep -q "/$k (" "$work/narrow" || [ $status -ne 0 ] || [ $k -ge 1000000 ] && break
+  k=$(( k * 2 > 1000000 ? 1000000 : k * 2 ))
+done
+check "exit 0 with progress on 40 columns" '[ $status -eq 0 ]'
+check "a progress line fitted to 40 columns was shown" 'grep -q "[0-9]*/$k ([0-9]*%), [0-9]* s left" "$work/narrow"'
+widest=$(tr '\r' '\n' <"$work/narrow" | awk '{ if (length($0) > w) w = length($0) } END { print w + 0 }')
+check "no rewrite on 40 columns is wider than 39 (widest $widest)" '[ "$widest" -le 39 ]'
+
 # Twice as long as a render that showed progress, for the cases that must not.
 m=$(( n * 2 > 1000000 ? 1000000 : n * 2 ))
 args="--every 40 --count $m"
