@@ -2,7 +2,7 @@
 """Compares a build's renderer and show-time facts with the native build's.
 
     compare_with_native.py --native DIR --timelines FILE --render PROGRAM
-                           --facts PROGRAM [--emulator COMMAND...]
+                           --facts PROGRAM [-- EMULATOR...]
 
 DIR is a native build of the same sources (its tools/selvane-render and
 tests/cross/selvane-scene-facts are the reference). PROGRAM is this build's
@@ -70,8 +70,11 @@ def main():
     parser.add_argument("--timelines", required=True)
     parser.add_argument("--render", required=True)
     parser.add_argument("--facts", required=True)
-    parser.add_argument("--emulator", nargs="*", default=[])
-    options = parser.parse_args()
+    arguments, emulator = sys.argv[1:], []
+    if "--" in arguments:
+        emulator = arguments[arguments.index("--") + 1:]
+        arguments = arguments[:arguments.index("--")]
+    options = parser.parse_args(arguments)
 
     native_render = os.path.join(options.native, "tools", "selvane-render")
     native_facts = os.path.join(options.native, "tests", "cross", "selvane-scene-facts")
@@ -79,7 +82,6 @@ def main():
         if not os.access(program, os.X_OK):
             print(f"no native {program}: name a native build of these sources (SELVANE_HOST_BUILD) and build it")
             return 1
-    emulator = [e for e in options.emulator if e]
     target_render = emulator + [options.render]
     target_facts = emulator + [options.facts]
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """selvane-render.exe under Wine: what is Windows' own in its work.
 
-    renderer_test.py --emulator WINE --render selvane-render.exe --native DIR
+    renderer_test.py --render selvane-render.exe --native DIR -- WINE
 
 - A second render into a folder that holds an earlier render's frames
   replaces them (the rename over an existing file), as the native build's.
@@ -47,11 +47,14 @@ def wait_for(probe, seconds):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--emulator", nargs="+", required=True)
     parser.add_argument("--render", required=True)
     parser.add_argument("--native", required=True)
-    options = parser.parse_args()
-    render = options.emulator + [options.render]
+    arguments, emulator = sys.argv[1:], []
+    if "--" in arguments:
+        emulator = arguments[arguments.index("--") + 1:]
+        arguments = arguments[:arguments.index("--")]
+    options = parser.parse_args(arguments)
+    render = emulator + [options.render]
     native = os.path.join(options.native, "tools", "selvane-render")
     if not os.access(native, os.X_OK):
         print(f"no native {native}: name a native build of these sources (SELVANE_HOST_BUILD) and build it")
