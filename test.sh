@@ -1,33 +1,43 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Selvane with its tests and runs every test
-# through CTest: once in the Release build, and once more built with
-# AddressSanitizer and UndefinedBehaviorSanitizer. Then the same frames on the
-# other machines: the software extended type on x86-64 and an arm64 build
-# under qemu against the x87 build (scripts/cross_check.sh), and the Windows
-# builds under Wine against the Release build (scripts/windows_check.sh).
+# Installs what is missing, builds Selvane for every machine it is made for
+# and runs every check, each build's checks through its own ctest:
+#
+#   build/           native Release: every test (labels quick, window,
+#                    package, soak)
+#   build-sanitize/  the quick tests under AddressSanitizer and
+#                    UndefinedBehaviorSanitizer
+#   build-soft/      the software extended type on x86-64   } scripts/cross_check.sh
+#   build-arm64/     arm64 under qemu-user                    } (label cross)
+#   build-win64/     64-bit Windows under Wine                } scripts/windows_check.sh
+#   build-win32/     32-bit Windows under Wine                } (label wine)
+#
+# Ends with the minutes each step took.
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/deps.sh
-selvane_ensure_packages "${SELVANE_BUILD_PACKAGES[@]}" "${SELVANE_TEST_PACKAGES[@]}"
-jobs=$(nproc)
+. scripts/steps.sh
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DSELVANE_BUILD_WINDOW=ON -DSELVANE_BUILD_TESTS=ON -DSELVANE_BUILD_BENCH=ON >/dev/null
-cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure -j"$jobs"
+selvane_step "install (native)" selvane_ensure_packages "${SELVANE_BUILD_PACKAGES[@]}" "${SELVANE_TEST_PACKAGES[@]}"
+# The other machines' packages come in while the native build compiles.
+others() {
+  selvane_ensure_architectures "${SELVANE_CROSS_ARCHITECTURES[@]}" "${SELVANE_WINDOWS_ARCHITECTURES[@]}"
+  selvane_ensure_packages "${SELVANE_CROSS_PACKAGES[@]}" "${SELVANE_WINDOWS_PACKAGES[@]}"
+}
+others >"$SELVANE_STEP_LOG.install" 2>&1 &
+installing=$!
 
-# The same tests under the sanitizers, in a build of their own. The tests that
-# drive the real window under a virtual X server are left to the Release run
-# (the X libraries' own allocations would drown the report), and so are those
-# that install and package the programs.
+selvane_step "build native" selvane_build build -DSELVANE_BUILD_WINDOW=ON -DSELVANE_BUILD_TESTS=ON \
+  -DSELVANE_BUILD_BENCH=ON
+selvane_step "ctest native" selvane_ctest build
+
+# The quick tests again under the sanitizers, in a build of their own.
 sanitize="-fsanitize=address,undefined,float-cast-overflow,float-divide-by-zero -fno-sanitize-recover=all -fno-omit-frame-pointer"
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSELVANE_BUILD_BENCH=OFF \
-  -DCMAKE_CXX_FLAGS="$sanitize" -DCMAKE_EXE_LINKER_FLAGS="$sanitize" >/dev/null
-cmake --build build-sanitize -j"$jobs"
-ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -LE "window|package"
+selvane_step "build sanitize" selvane_build build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DSELVANE_BUILD_BENCH=OFF -DSELVANE_TEST_KINDS=quick \
+  -DCMAKE_CXX_FLAGS="$sanitize" -DCMAKE_EXE_LINKER_FLAGS="$sanitize"
+selvane_step "ctest sanitize" selvane_ctest build-sanitize
 
-# Frames, show-time facts and digests identical on every machine.
-scripts/cross_check.sh
-
-# Windows: both targets cross built, their tests, frames, window, boxes and
-# installer under Wine, compared with the Release build's renderer.
-scripts/windows_check.sh --native build
+installed() { wait "$installing" || { cat "$SELVANE_STEP_LOG.install" >&2; return 1; }; }
+selvane_step "install (other machines)" installed
+scripts/cross_check.sh build
+scripts/windows_check.sh build

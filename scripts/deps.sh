@@ -1,6 +1,9 @@
-# Sourced by run.sh and test.sh: makes sure the Debian packages named in "$@"
-# are installed. As root it installs what is missing with apt-get; as another
-# user it names the missing packages and stops.
+# Sourced by run.sh, test.sh and the scripts of the other targets: the Debian
+# packages each part of the work needs, and the functions that make sure
+# they are there. As root they install what is missing with apt-get; as
+# another user they name the missing packages and stop.
+
+# Makes sure the packages named in "$@" are installed.
 selvane_ensure_packages() {
   local missing=() pkg
   for pkg in "$@"; do
@@ -20,16 +23,20 @@ selvane_ensure_packages() {
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-# Makes sure dpkg takes packages of another architecture ("$1", e.g. arm64),
-# for the reason "$2" that a user who is not root is told.
-selvane_ensure_architecture() {
-  dpkg --print-foreign-architectures | grep -qx "$1" && return 0
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "$2 need the $1 architecture: sudo dpkg --add-architecture $1 && sudo apt-get update" >&2
-    exit 1
-  fi
-  dpkg --add-architecture "$1"
-  apt-get update -qq >/dev/null
+# Makes sure dpkg takes packages of the other architectures named in "$@"
+# (arm64, i386).
+selvane_ensure_architectures() {
+  local arch added=0
+  for arch in "$@"; do
+    dpkg --print-foreign-architectures | grep -qx "$arch" && continue
+    if [ "$(id -u)" -ne 0 ]; then
+      echo "The $arch packages need the $arch architecture: sudo dpkg --add-architecture $arch && sudo apt-get update" >&2
+      exit 1
+    fi
+    dpkg --add-architecture "$arch"
+    added=1
+  done
+  [ "$added" -eq 0 ] || apt-get update -qq >/dev/null
 }
 
 # What building Selvane needs; libx11-dev for the toolkit's handling of the X
@@ -43,15 +50,21 @@ SELVANE_BUILD_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev li
 # What its tests and benchmarks need on top: the test frameworks, and a
 # virtual X server with a window manager and the tools that drive the window;
 # the checkers of the launcher and the manual pages; MPFR, which the tests of
-# the correctly rounded functions compare with.
+# the correctly rounded functions compare with; Python for the comparisons
+# with the native build.
 SELVANE_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev xvfb xauth openbox xdotool wmctrl x11-utils x11-apps
-  desktop-file-utils groff-base man-db libmpfr-dev)
-# What scripts/windows_check.sh needs on top (test.sh runs it): the mingw-w64
-# cross compilers, Wine (its 32-bit side needs the i386 architecture, which
-# the script adds), NSIS and icoutils for the installer and the icon,
-# GoogleTest's source to build for Windows, the i686 Linux cross compiler
-# and qemu-user for the i686 arithmetic (gcc-multilib would remove the other
-# cross compilers), and Python for comparing the window's
-# picture with rendered frames.
-SELVANE_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64 wine32:i386 nsis icoutils googletest
-  g++-i686-linux-gnu qemu-user xvfb xauth openbox xdotool wmctrl x11-utils x11-apps python3)
+  desktop-file-utils groff-base man-db libmpfr-dev python3)
+# The arm64 build (scripts/cross_check.sh): the cross compiler, GoogleTest for
+# arm64 (multiarch) and qemu-user to run what it makes.
+SELVANE_CROSS_ARCHITECTURES=(arm64)
+SELVANE_CROSS_PACKAGES=(g++-aarch64-linux-gnu libgtest-dev:arm64 qemu-user)
+# The Windows builds (scripts/windows_check.sh): the mingw-w64 cross
+# compilers, Wine with its 32-bit side (the i386 architecture), NSIS and
+# icoutils for the installer and the icon, and GoogleTest's source to build
+# for Windows.
+SELVANE_WINDOWS_ARCHITECTURES=(i386)
+SELVANE_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64 wine32:i386 nsis icoutils googletest)
+# Where the kernel runs no 32-bit code, the i686 arithmetic is checked by an
+# i386 Linux build under qemu-i386 instead (gcc-multilib would take the other
+# cross compilers off the machine).
+SELVANE_I386_PACKAGES=(g++-i686-linux-gnu qemu-user googletest)

@@ -1,0 +1,57 @@
+# Sourced by test.sh and the scripts of the other targets: runs the work in
+# named steps and says where the time went. Each step's minutes go to the
+# file named by SELVANE_STEP_LOG, made by the outermost script, which prints
+# the summary for all of them as it ends.
+#
+#   selvane_step NAME COMMAND...   runs the command; a failure ends the script
+#   selvane_note TEXT              a line for the summary (a check not run)
+#   selvane_summary                the steps, their minutes and the notes so far
+if [ -z "${SELVANE_STEP_LOG:-}" ]; then
+  SELVANE_STEP_LOG=$(mktemp "${TMPDIR:-/tmp}/selvane-steps.XXXXXX")
+  export SELVANE_STEP_LOG
+  trap 'status=$?; selvane_summary; rm -f "$SELVANE_STEP_LOG"; exit $status' EXIT
+fi
+
+selvane_step() {
+  local name=$1 start=$SECONDS status=0
+  shift
+  echo "== $name" >&2
+  "$@" || status=$?
+  awk -v name="$name" -v seconds=$((SECONDS - start)) -v status="$status" \
+    'BEGIN { printf "%-34s %5.1f min%s\n", name, seconds / 60, status ? "  FAILED (" status ")" : "" }' >>"$SELVANE_STEP_LOG"
+  [ "$status" -eq 0 ] || exit "$status"
+}
+
+selvane_note() { echo "note: $*" >>"$SELVANE_STEP_LOG"; }
+
+selvane_summary() {
+  echo
+  echo "Where the time went:"
+  sed 's/^/  /' "$SELVANE_STEP_LOG"
+}
+
+# Configures a build directory (quietly; the log is kept beside it when it
+# fails) and builds it: selvane_build DIR [TARGETS --] CMAKE_ARGUMENTS...
+selvane_build() {
+  local dir=$1 targets=()
+  shift
+  if [ "${1:-}" = --targets ]; then
+    shift
+    while [ "$1" != -- ]; do targets+=(--target "$1"); shift; done
+    shift
+  fi
+  local launcher=()
+  command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  mkdir -p "$dir"
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" "$@" >"$dir/configure.log" 2>&1 ||
+    { cat "$dir/configure.log" >&2; return 1; }
+  cmake --build "$dir" -j"$(nproc)" "${targets[@]}" >"$dir/build.log" 2>&1 ||
+    { grep -E -B2 -A12 'error|Error' "$dir/build.log" | head -80 >&2; return 1; }
+}
+
+# Runs a build's checks: selvane_ctest DIR [CTEST_ARGUMENTS...]
+selvane_ctest() {
+  local dir=$1
+  shift
+  ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" "$@"
+}
