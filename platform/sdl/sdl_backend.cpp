@@ -321,17 +321,23 @@ class TSdlBackend final : public TBackend {
   // wants no more.
   bool Round(int maxWaitMs) {
     TNanoseconds now = MonotonicNanoseconds();
-    int wait = Timers_.MillisecondsToNext(TimerMilliseconds(now));
-    // A picture held back goes to the display when it is due, even when no
-    // frame comes after it.
-    if (const int handOver = MillisecondsToHandOver(now); handOver >= 0 && (wait < 0 || handOver < wait)) {
-      wait = handOver;
-    }
-    if (wait < 0 || (maxWaitMs >= 0 && maxWaitMs < wait)) wait = maxWaitMs;
-    if (wait < 0 || wait > StopSignalCheckMs) wait = StopSignalCheckMs;
+    const TNanoseconds until = WaitEnd(now, maxWaitMs);
     SDL_Event event;
+    bool got = false;
+    // A wait may end a little before its time: SDL's own counts whole
+    // milliseconds from a clock that may be about to tick. The round waits on
+    // until what it waited for is there, so a round that ends has done its
+    // work.
+    while (true) {
+      // Rounded up: a wait of whole milliseconds never ends before until.
+      const TNanoseconds left = std::clamp<TNanoseconds>(until - now, 0, StopSignalCheckMs * TNanoseconds{1000000});
+      int wait = until < 0 ? -1 : static_cast<int>((left + 999999) / 1000000);
+      if (wait < 0 || wait > StopSignalCheckMs) wait = StopSignalCheckMs;
+      got = NextEvent(event, wait, now);
+      if (got || (until >= 0 && now >= until) || TStopSignals::Pending()) break;
+    }
     bool more = true;
-    if (NextEvent(event, wait, now)) {
+    if (got) {
       more = Deliver(event);
       // The rest of what is pending now; SDL_PollEvent stops at the end of
       // the current batch even when handlers add more.
@@ -390,17 +396,25 @@ class TSdlBackend final : public TBackend {
   // own, and a clock that jumped would bunch or hold back their events.
   static std::uint32_t TimerMilliseconds(TNanoseconds now) { return static_cast<std::uint32_t>(now / 1000000); }
 
-  // Milliseconds until the first picture held back is due, rounded up so the
-  // wait never ends before it; -1 when none is held back.
-  int MillisecondsToHandOver(TNanoseconds now) const {
-    int wait = -1;
-    for (const TWindow& window : Windows_) {
-      if (!window.Pixels->HandOverPending()) continue;
-      const TNanoseconds left = std::max<TNanoseconds>(window.Pixels->HandOverDue() - now, 0);
-      const int ms = static_cast<int>(std::min<TNanoseconds>((left + 999999) / 1000000, 1000));
-      if (wait < 0 || ms < wait) wait = ms;
+  // When the round's wait ends, on the monotonic clock: when the next timer
+  // is due, the first picture held back is due, or maxWaitMs have passed,
+  // whichever comes first; -1 when nothing ends it.
+  TNanoseconds WaitEnd(TNanoseconds now, int maxWaitMs) const {
+    TNanoseconds until = -1;
+    const auto first = [&until](TNanoseconds at) {
+      if (until < 0 || at < until) until = at;
+    };
+    // A timer is due once the clock's millisecond reaches its own.
+    if (const int timer = Timers_.MillisecondsToNext(TimerMilliseconds(now)); timer >= 0) {
+      first((now / 1000000 + timer) * 1000000);
     }
-    return wait;
+    // A picture held back goes to the display when it is due, even when no
+    // frame comes after it.
+    for (const TWindow& window : Windows_) {
+      if (window.Pixels->HandOverPending()) first(window.Pixels->HandOverDue());
+    }
+    if (maxWaitMs >= 0) first(now + maxWaitMs * TNanoseconds{1000000});
+    return until;
   }
 
   // The next of SDL's events, waiting up to wait ms for one (no limit when

@@ -44,4 +44,6 @@ int TStopSignals::Take() {
   return sig;
 }
 
+bool TStopSignals::Pending() { return PendingSignal != 0; }
+
 }  // namespace selvane::platform::sdl

@@ -20,6 +20,8 @@ class TStopSignals {
 
   // The signal caught since the last call, 0 if none; each is told once.
   static int Take();
+  // Whether one was caught and waits to be taken.
+  static bool Pending();
 
  private:
   static constexpr int Signals[] = {SIGINT, SIGTERM, SIGHUP};
