@@ -34,7 +34,7 @@ int Fail(const std::string& message) {
 
 int main(int argc, char** argv) {
   UseBinaryMode(StandardOutputFd);
-  TStopSignals signals;
+  TRenderSignals signals;
   TLineOutput out(StandardOutputFd, signals);
 
   TRenderOptions options;

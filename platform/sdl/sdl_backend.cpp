@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "common/stop_signals.h"
 #include "platform/errors.h"
 #include "platform/keys.h"
 #include "platform/system_backend.h"
@@ -23,7 +24,6 @@
 #include "platform/sdl/sdl_dialog.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_window.h"
-#include "platform/sdl/stop_signals.h"
 #include "platform/sdl/x11_quirks.h"
 
 namespace selvane::platform {
@@ -41,8 +41,9 @@ constexpr int EventsPerRound = 256;
 // longer.
 constexpr int PumpIntervalMs = 8;
 
-// A stop signal does not end SDL's wait for events, so a round waits at most
-// this long before it looks for one.
+// Where a stop signal cannot wake the wait for events (SDL's own wait, or a
+// system without a descriptor for the signals), a round waits at most this
+// long before it looks for one.
 constexpr int StopSignalCheckMs = 50;
 
 // The window an input or window event of SDL's is for; 0 for other events.
@@ -136,10 +137,15 @@ class TSdlBackend final : public TBackend {
   void Open() override {
     if (Opened_) return;
     const bool chosen = ChooseVideoDrivers();
-    // The stop signals are the backend's own (see stop_signals.h); the quit
-    // SDL sends when its last window closes is not wanted either: a message
-    // box may be the only window on the screen, and closing a window is the
-    // toolkit's business.
+    // The stop signals are held back before SDL starts any thread, which
+    // then holds them back too: they come only where a round looks for them.
+    // A second one ends the program at once, for a program that does not end
+    // when asked.
+    Signals_.emplace(TStopSignals::TMore::EndAtOnce);
+    // SDL's own handlers are not wanted (they would turn the signals into a
+    // quit with no trace of which signal came), nor is the quit SDL sends
+    // when its last window closes: a message box may be the only window on
+    // the screen, and closing a window is the toolkit's business.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // Video only: the joystick and sensor subsystems would turn the blocking
@@ -178,14 +184,12 @@ class TSdlBackend final : public TBackend {
       LeaveToExit_ = true;
       Fullscreen_ = std::make_unique<TFullscreenFollower>();
     }
-    Signals_.Catch();
     Opened_ = true;
   }
 
   void Close() override {
     if (Closed_) return;
     Closed_ = true;
-    Signals_.Release();
     Fullscreen_.reset();
     if (!LeaveToExit_) {
       for (TWindow& window : Windows_) SDL_DestroyWindow(window.Window);
@@ -193,6 +197,8 @@ class TSdlBackend final : public TBackend {
     }
     Windows_.clear();
     Last_ = nullptr;
+    XWait_.reset();
+    Signals_.reset();
   }
 
   TWindowHandle MakeWindow(const TWindowParams& params) override {
@@ -332,9 +338,9 @@ class TSdlBackend final : public TBackend {
       // Rounded up: a wait of whole milliseconds never ends before until.
       const TNanoseconds left = std::clamp<TNanoseconds>(until - now, 0, StopSignalCheckMs * TNanoseconds{1000000});
       int wait = until < 0 ? -1 : static_cast<int>((left + 999999) / 1000000);
-      if (wait < 0 || wait > StopSignalCheckMs) wait = StopSignalCheckMs;
+      if (!SignalsWakeTheWait() && (wait < 0 || wait > StopSignalCheckMs)) wait = StopSignalCheckMs;
       got = NextEvent(event, wait, now);
-      if (got || (until >= 0 && now >= until) || TStopSignals::Pending()) break;
+      if (got || (until >= 0 && now >= until) || SignalCame()) break;
     }
     bool more = true;
     if (got) {
@@ -345,10 +351,11 @@ class TSdlBackend final : public TBackend {
       now = MonotonicNanoseconds();
     }
     if (!more) return false;
-    if (const int sig = TStopSignals::Take()) {
+    if (SignalCame()) {
+      SignalHanded_ = true;
       TEvent quit;
       quit.Kind = TEventKind::Quit;
-      quit.Signal = sig;
+      quit.Signal = Signals_->Caught();
       if (!Hand(quit)) return false;
     }
     bool ticked = false;
@@ -367,6 +374,12 @@ class TSdlBackend final : public TBackend {
     }
     return true;
   }
+
+  // Whether a stop signal came that the sink has not been handed yet.
+  bool SignalCame() { return Signals_ && !SignalHanded_ && Signals_->Arrived(); }
+
+  // Whether the wait for events wakes at once for a stop signal.
+  bool SignalsWakeTheWait() { return XWait_ && Signals_ && Signals_->WakeDescriptor() >= 0; }
 
   // The program's window on the screen that a box belongs to, if any.
   SDL_Window* OwnerOfBox() const {
@@ -425,7 +438,9 @@ class TSdlBackend final : public TBackend {
   // events pushed from other threads; the program has none.)
   // now: the clock when the wait began; when it ended, on return.
   bool NextEvent(SDL_Event& event, int wait, TNanoseconds& now) {
-    if (!XWait_ && !Windows_.empty()) XWait_ = TX11Wait::For(Windows_.front().Window);
+    if (!XWait_ && !Windows_.empty()) {
+      XWait_ = TX11Wait::For(Windows_.front().Window, Signals_ ? Signals_->WakeDescriptor() : -1);
+    }
     if (!XWait_) {
       const bool got = SDL_WaitEventTimeout(&event, wait) != 0;
       now = MonotonicNanoseconds();
@@ -549,7 +564,9 @@ class TSdlBackend final : public TBackend {
   std::optional<TX11Wait> XWait_;
   TNanoseconds LastPump_ = 0;
   TTimerScheduler Timers_;
-  TStopSignals Signals_;
+  std::optional<TStopSignals> Signals_;
+  // The signal that came has been handed to the sink as a quit.
+  bool SignalHanded_ = false;
   // The boxes up, one inside another; the last is on top.
   std::vector<TSdlDialog*> Dialogs_;
 };

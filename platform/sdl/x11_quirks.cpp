@@ -137,11 +137,11 @@ void PassOverRefusedXRequests() { XSetErrorHandler(PassOver); }
 
 void EndOnLostDisplay() { XSetIOErrorHandler(EndForLostDisplay); }
 
-std::optional<TX11Wait> TX11Wait::For(SDL_Window* window) {
+std::optional<TX11Wait> TX11Wait::For(SDL_Window* window, int wake) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return std::nullopt;
-  return TX11Wait(info.info.x11.display, ConnectionNumber(info.info.x11.display));
+  return TX11Wait(info.info.x11.display, ConnectionNumber(info.info.x11.display), wake);
 }
 
 bool TX11Wait::Wait(int timeoutMs) const {
@@ -150,10 +150,10 @@ bool TX11Wait::Wait(int timeoutMs) const {
   // nothing: only when requests wait in Xlib's buffer.
   if (display->bufptr != display->buffer) XFlush(display);
   if (XEventsQueued(display, QueuedAlready) > 0) return true;
-  pollfd connection{Connection_, POLLIN, 0};
-  // Interrupted by a signal, it returns early: SDL's pump turns SIGINT and
-  // SIGTERM into its quit event.
-  return poll(&connection, 1, timeoutMs) != 0;
+  // The stop signals are held back, so none cuts the sleep short: one that
+  // comes makes the wake descriptor readable.
+  pollfd ready[2] = {{Connection_, POLLIN, 0}, {Wake_, POLLIN, 0}};
+  return poll(ready, Wake_ >= 0 ? 2 : 1, timeoutMs) != 0;
 }
 
 TFullscreenFollower::TFullscreenFollower() {
