@@ -25,6 +25,7 @@
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/sdl/x11_quirks.h"
+#include "platform/sdl/x11_wait.h"
 
 namespace selvane::platform {
 
@@ -35,11 +36,6 @@ namespace {
 // Events handed out in one round before the due timer gets its turn, so a
 // flood of input cannot hold the frames back for long.
 constexpr int EventsPerRound = 256;
-
-// The longest SDL goes unpumped while nothing comes from the display: its
-// own timed chores (the screen saver held off, focus changes settled) wait no
-// longer.
-constexpr int PumpIntervalMs = 8;
 
 // Where a stop signal cannot wake the wait for events (SDL's own wait, or a
 // system without a descriptor for the signals), a round waits at most this
@@ -431,36 +427,16 @@ class TSdlBackend final : public TBackend {
   }
 
   // The next of SDL's events, waiting up to wait ms for one (no limit when
-  // negative). On X the wait is on the display connection itself, and SDL's
-  // pump (which reads the connection) runs when the connection woke the
-  // wait, a signal cut it short, or some milliseconds have passed, instead of
-  // several times every wake-up; elsewhere SDL waits itself. (SDL's wait would also wake for
-  // events pushed from other threads; the program has none.)
-  // now: the clock when the wait began; when it ended, on return.
+  // negative): on X by the backend's own wait (x11_wait.h), elsewhere by
+  // SDL's. now: the clock when the wait began; when it ended, on return.
   bool NextEvent(SDL_Event& event, int wait, TNanoseconds& now) {
-    if (!XWait_ && !Windows_.empty()) {
+    if (!XWaitAsked_ && !Windows_.empty()) {
+      XWaitAsked_ = true;
       XWait_ = TX11Wait::For(Windows_.front().Window, Signals_ ? Signals_->WakeDescriptor() : -1);
     }
-    if (!XWait_) {
-      const bool got = SDL_WaitEventTimeout(&event, wait) != 0;
-      now = MonotonicNanoseconds();
-      return got;
-    }
-    if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return true;
-    // A long wait starts from what is there now, as SDL's does.
-    if (wait < 0 || wait > PumpIntervalMs) {
-      Pump(now);
-      if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return true;
-    }
-    const bool woken = XWait_->Wait(wait);
+    const bool got = XWait_ ? XWait_->Next(event, wait) : SDL_WaitEventTimeout(&event, wait) != 0;
     now = MonotonicNanoseconds();
-    if (woken || now - LastPump_ >= PumpIntervalMs * TNanoseconds{1000000}) Pump(now);
-    return SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
-  }
-
-  void Pump(TNanoseconds now) {
-    SDL_PumpEvents();
-    LastPump_ = now;
+    return got;
   }
 
   TWindow* Find(TWindowHandle handle) {
@@ -561,8 +537,8 @@ class TSdlBackend final : public TBackend {
   TWindow* Last_ = nullptr;
   std::unique_ptr<TFullscreenFollower> Fullscreen_;
   // How WaitEvents waits on an X display, once a window shows which.
-  std::optional<TX11Wait> XWait_;
-  TNanoseconds LastPump_ = 0;
+  std::unique_ptr<TX11Wait> XWait_;
+  bool XWaitAsked_ = false;
   TTimerScheduler Timers_;
   std::optional<TStopSignals> Signals_;
   // The signal that came has been handed to the sink as a quit.

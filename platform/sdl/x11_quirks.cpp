@@ -39,19 +39,12 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <errno.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 
 #include "platform/errors.h"
-
-// Xlib's own view of a connection, for whether requests wait in its buffer;
-// after the C++ headers, whose min and max it would take for macros.
-#include <X11/Xlibint.h>
-#undef min
-#undef max
 
 namespace selvane::platform::sdl {
 
@@ -136,25 +129,6 @@ bool HasState(Display* display, Window window, Atom property, Atom state) {
 void PassOverRefusedXRequests() { XSetErrorHandler(PassOver); }
 
 void EndOnLostDisplay() { XSetIOErrorHandler(EndForLostDisplay); }
-
-std::optional<TX11Wait> TX11Wait::For(SDL_Window* window, int wake) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return std::nullopt;
-  return TX11Wait(info.info.x11.display, ConnectionNumber(info.info.x11.display), wake);
-}
-
-bool TX11Wait::Wait(int timeoutMs) const {
-  Display* display = static_cast<Display*>(Display_);
-  // XFlush reads the connection as well, system calls that mostly find
-  // nothing: only when requests wait in Xlib's buffer.
-  if (display->bufptr != display->buffer) XFlush(display);
-  if (XEventsQueued(display, QueuedAlready) > 0) return true;
-  // The stop signals are held back, so none cuts the sleep short: one that
-  // comes makes the wake descriptor readable.
-  pollfd ready[2] = {{Connection_, POLLIN, 0}, {Wake_, POLLIN, 0}};
-  return poll(ready, Wake_ >= 0 ? 2 : 1, timeoutMs) != 0;
-}
 
 TFullscreenFollower::TFullscreenFollower() {
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);

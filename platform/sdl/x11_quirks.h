@@ -48,29 +48,6 @@ class TFullscreenFollower {
   unsigned long FullscreenAtom_ = 0;
 };
 
-// Waiting for the display's events on an X display connection itself. SDL's
-// own wait reads the connection four times a wake-up (each a system call,
-// most of them finding nothing) around the one poll that sleeps; at a wake-up
-// a millisecond, that is much of what the animation costs.
-class TX11Wait {
- public:
-  // For the display connection of the window, woken also when wake (a
-  // descriptor, -1 for none) becomes readable; nothing when the window is
-  // not on X.
-  static std::optional<TX11Wait> For(SDL_Window* window, int wake);
-  // Sleeps until the connection has something to read, the wake descriptor
-  // is readable or the time is up (no limit when negative); at once when
-  // Xlib already holds events that SDL has not taken. What Xlib has yet to
-  // send goes first. False when the time ran out with nothing come.
-  bool Wait(int timeoutMs) const;
-
- private:
-  TX11Wait(void* display, int connection, int wake) : Display_(display), Connection_(connection), Wake_(wake) {}
-  void* Display_;
-  int Connection_;
-  int Wake_;
-};
-
 #if SELVANE_X11_QUIRKS
 
 // From now on, a request of the display connection that the X server refuses
@@ -92,8 +69,6 @@ std::optional<TFrameExtents> AskFrameExtents(SDL_Window* window);
 #else
 
 inline void PassOverRefusedXRequests() {}
-inline std::optional<TX11Wait> TX11Wait::For(SDL_Window*, int) { return std::nullopt; }
-inline bool TX11Wait::Wait(int) const { return true; }
 inline TFullscreenFollower::TFullscreenFollower() {}
 inline TFullscreenFollower::~TFullscreenFollower() {}
 inline void EndOnLostDisplay() {}
