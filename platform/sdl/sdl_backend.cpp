@@ -22,6 +22,7 @@
 #include "platform/system_backend.h"
 #include "platform/timer_scheduler.h"
 #include "platform/sdl/sdl_dialog.h"
+#include "platform/sdl/placement.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/sdl/x11_quirks.h"
@@ -198,14 +199,7 @@ class TSdlBackend final : public TBackend {
   }
 
   TWindowHandle MakeWindow(const TWindowParams& params) override {
-    // The surface path through shared memory; the accelerated one draws the
-    // surface through OpenGL and recreates the window, at many times the
-    // cost.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    // A dialog frame on X11 is asked for by the window's type; the window
-    // manager decides what the frame offers.
-    SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE,
-                params.Dialog ? "_NET_WM_WINDOW_TYPE_DIALOG" : "_NET_WM_WINDOW_TYPE_NORMAL");
+    HintWindowKind(params.Dialog);
     Uint32 flags = SDL_WINDOW_HIDDEN;
     if (!params.Dialog) flags |= SDL_WINDOW_RESIZABLE;
     // Centred by its client area for a start: where no frame size is ever
@@ -249,7 +243,7 @@ class TSdlBackend final : public TBackend {
       // Before the window is mapped, its position is where the window
       // manager puts the frame's top left corner.
       if (const auto frame = AskFrameExtents(window->Window)) {
-        MoveFrameToCentre(*window, *frame, /*clientPosition=*/false);
+        CentreFrame(window->Window, *frame, /*clientPosition=*/false);
         window->CentrePending = false;
       }
     }
@@ -286,7 +280,7 @@ class TSdlBackend final : public TBackend {
   int ShowMessageBox(const TMessageBoxRequest& request) override {
     TSdlDialog dialog(request, OwnerOfBox());
     if (!dialog.Shown()) {
-      WriteBoxToStderr(request);
+      WriteReportLine(request.Caption, request.Text);
       return -1;
     }
     Dialogs_.push_back(&dialog);
@@ -448,30 +442,6 @@ class TSdlBackend final : public TBackend {
     return nullptr;
   }
 
-  // Places the window so that its frame is centred on its display. Before
-  // the first mapping SDL's position is the frame's corner; afterwards it is
-  // the client area's.
-  void MoveFrameToCentre(TWindow& window, const TFrameExtents& frame, bool clientPosition) {
-    SDL_Rect bounds;
-    if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window.Window), 0), &bounds) != 0) return;
-    int width = 0, height = 0;
-    SDL_GetWindowSize(window.Window, &width, &height);
-    int x = bounds.x + (bounds.w - (width + frame.Left + frame.Right)) / 2;
-    int y = bounds.y + (bounds.h - (height + frame.Top + frame.Bottom)) / 2;
-    if (clientPosition) x += frame.Left, y += frame.Top;
-    SDL_SetWindowPosition(window.Window, x, y);
-  }
-
-  // Where the window manager did not tell the frame before mapping, SDL
-  // knows it by the window's first event after.
-  void CentreByKnownFrame(TWindow& window) {
-    window.CentrePending = false;
-    TFrameExtents frame;
-    if (SDL_GetWindowBordersSize(window.Window, &frame.Top, &frame.Left, &frame.Bottom, &frame.Right) != 0) return;
-    if (frame.Top == 0 && frame.Left == 0 && frame.Bottom == 0 && frame.Right == 0) return;
-    MoveFrameToCentre(window, frame, /*clientPosition=*/true);
-  }
-
   bool Hand(TEvent& event) { return Sink_ ? Sink_->HandleEvent(event) : true; }
 
   // One of SDL's events as the toolkit's; false once the sink wants no more.
@@ -488,7 +458,12 @@ class TSdlBackend final : public TBackend {
         TWindow* window = Find(event.window.windowID);
         if (!window) return true;
         window->Pixels->Notice(event.window.event);
-        if (window->CentrePending && window->EverShown) CentreByKnownFrame(*window);
+        if (window->CentrePending && window->EverShown) {
+          // Where the window manager did not tell the frame before mapping,
+          // SDL knows it by the window's first event after.
+          window->CentrePending = false;
+          CentreByKnownFrame(window->Window);
+        }
         TEvent out;
         out.Window = window->Handle;
         switch (event.window.event) {

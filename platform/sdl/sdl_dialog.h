@@ -52,8 +52,4 @@ class TSdlDialog {
   std::unique_ptr<TImpl> Impl_;
 };
 
-// Where no box can be shown: the caption and the text in one line on
-// standard error.
-void WriteBoxToStderr(const TMessageBoxRequest& request);
-
 }  // namespace selvane::platform::sdl

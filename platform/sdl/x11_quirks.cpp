@@ -78,6 +78,26 @@ bool ReadLongs(Display* display, Window window, Atom property, Atom type, long* 
   return ok;
 }
 
+// Whether the window's property, a list of atoms (_NET_SUPPORTED,
+// _NET_WM_STATE), holds the atom.
+bool ListHasAtom(Display* display, Window window, Atom property, Atom wanted) {
+  Atom actualType = None;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, window, property, 0, 4096, False, XA_ATOM, &actualType, &format, &items, &after,
+                         &data) != Success) {
+    return false;
+  }
+  bool found = false;
+  if (data && format == 32) {
+    const long* atoms = reinterpret_cast<const long*>(data);
+    for (unsigned long i = 0; i < items && !found; ++i) found = static_cast<Atom>(atoms[i]) == wanted;
+  }
+  if (data) XFree(data);
+  return found;
+}
+
 // Whether a window manager that answers frame requests runs: its check
 // window names itself, and it lists the request among those it supports.
 bool WindowManagerAnswersFrameRequests(Display* display, Atom request) {
@@ -86,42 +106,7 @@ bool WindowManagerAnswersFrameRequests(Display* display, Atom request) {
   long wm = 0, self = 0;
   if (!ReadLongs(display, root, check, XA_WINDOW, &wm, 1)) return false;
   if (!ReadLongs(display, static_cast<Window>(wm), check, XA_WINDOW, &self, 1) || self != wm) return false;
-
-  Atom actualType = None;
-  int format = 0;
-  unsigned long items = 0, after = 0;
-  unsigned char* data = nullptr;
-  const Atom supported = XInternAtom(display, "_NET_SUPPORTED", False);
-  if (XGetWindowProperty(display, root, supported, 0, 4096, False, XA_ATOM, &actualType, &format, &items, &after,
-                         &data) != Success) {
-    return false;
-  }
-  bool found = false;
-  if (data && format == 32) {
-    const long* atoms = reinterpret_cast<const long*>(data);
-    for (unsigned long i = 0; i < items && !found; ++i) found = static_cast<Atom>(atoms[i]) == request;
-  }
-  if (data) XFree(data);
-  return found;
-}
-
-// Whether the window's _NET_WM_STATE holds the atom.
-bool HasState(Display* display, Window window, Atom property, Atom state) {
-  Atom actualType = None;
-  int format = 0;
-  unsigned long items = 0, after = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(display, window, property, 0, 64, False, XA_ATOM, &actualType, &format, &items, &after,
-                         &data) != Success) {
-    return false;
-  }
-  bool found = false;
-  if (data && format == 32) {
-    const long* atoms = reinterpret_cast<const long*>(data);
-    for (unsigned long i = 0; i < items && !found; ++i) found = static_cast<Atom>(atoms[i]) == state;
-  }
-  if (data) XFree(data);
-  return found;
+  return ListHasAtom(display, root, XInternAtom(display, "_NET_SUPPORTED", False), request);
 }
 
 }  // namespace
@@ -155,7 +140,7 @@ int TFullscreenFollower::Watch(void* self, SDL_Event* event) {
 
 void TFullscreenFollower::Follow(void* connection, unsigned long window) {
   Display* display = static_cast<Display*>(connection);
-  const bool fullscreen = HasState(display, window, StateAtom_, FullscreenAtom_);
+  const bool fullscreen = ListHasAtom(display, window, StateAtom_, FullscreenAtom_);
   XSizeHints hints{};
   long supplied = 0;
   if (!XGetWMNormalHints(display, window, &hints, &supplied)) return;
