@@ -41,10 +41,11 @@ selvane_ensure_architecture() {
 SELVANE_BUILD_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-ipafont-gothic
   libx11-dev libstb-dev libcli11-dev netpbm dpkg-dev)
 # What its tests and benchmarks need on top: the test frameworks, and a
-# virtual X server with a window manager and the tools that drive the window;
+# virtual X server with a window manager and the tools that drive the window,
+# and a font without Japanese for the box whose text its font cannot show;
 # the checkers of the launcher and the manual pages; MPFR, which the tests of
 # the correctly rounded functions compare with.
-SELVANE_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev xvfb xauth openbox xdotool wmctrl x11-utils x11-apps
+SELVANE_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev xvfb xauth openbox xdotool wmctrl x11-utils x11-apps fonts-dejavu-core
   desktop-file-utils groff-base man-db libmpfr-dev)
 # What scripts/windows_check.sh needs on top (test.sh runs it): the mingw-w64
 # cross compilers, Wine (its 32-bit side needs the i386 architecture, which

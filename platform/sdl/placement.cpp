@@ -45,4 +45,9 @@ void CentreByKnownFrame(SDL_Window* window) {
   CentreFrame(window, frame, /*clientPosition=*/true);
 }
 
+void GiveKeyboard(SDL_Window* window) {
+  SDL_RaiseWindow(window);
+  SDL_SetWindowInputFocus(window);
+}
+
 }  // namespace selvane::platform::sdl

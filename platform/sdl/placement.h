@@ -32,4 +32,9 @@ void CentreFrame(SDL_Window* window, const TFrameExtents& frame, bool clientPosi
 // knows none.
 void CentreByKnownFrame(SDL_Window* window);
 
+// Brings the window forward and gives it the keyboard: through the window
+// manager where one runs, and by setting the input focus itself for a
+// display without one.
+void GiveKeyboard(SDL_Window* window);
+
 }  // namespace selvane::platform::sdl

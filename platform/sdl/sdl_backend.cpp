@@ -87,7 +87,9 @@ bool ChooseVideoDrivers() {
   if (requested && *requested) return false;
   std::string drivers;
   const char* display = std::getenv("DISPLAY");
-  if (display && *display) drivers += "x11,";
+  // A display that turns the program away is left out quietly: SDL would
+  // have Xlib write the refusal on stderr before the program's own line.
+  if (display && *display && X11DisplayOpens(display)) drivers += "x11,";
   if (WaylandReachable()) drivers += "wayland,";
   drivers += "KMSDRM";
   SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_DEFAULT);
@@ -209,6 +211,7 @@ class TSdlBackend final : public TBackend {
     const std::string caption(params.Caption);
     SDL_Window* window = SDL_CreateWindow(caption.c_str(), x, y, params.ClientWidth, params.ClientHeight, flags);
     if (!window) throw EDisplayUnavailable(std::string("cannot open the window (") + SDL_GetError() + ")");
+    SetLegacyTitle(window, caption.c_str());
     TWindow entry;
     entry.Window = window;
     entry.Handle = SDL_GetWindowID(window);
@@ -283,10 +286,23 @@ class TSdlBackend final : public TBackend {
       WriteReportLine(request.Caption, request.Text);
       return -1;
     }
+    // A font that cannot show every character of the text shows boxes for
+    // them: the report goes to standard error as well.
+    if (!dialog.ShowsEveryCharacter()) WriteReportLine(request.Caption, request.Text);
     Dialogs_.push_back(&dialog);
     bool more = true;
     while (more && !dialog.Done()) more = Round(-1);
     Dialogs_.pop_back();
+    // The box had the keyboard. Where no window manager runs, the focus
+    // would go to no window when the box goes, and Esc would reach nothing:
+    // it goes back to the box beneath, or to the program's window.
+    if (dialog.Done()) {
+      if (!Dialogs_.empty()) {
+        Dialogs_.back()->Raise();
+      } else if (SDL_Window* owner = OwnerOfBox()) {
+        GiveKeyboard(owner);
+      }
+    }
     return dialog.Done() ? dialog.Result() : -1;
   }
 

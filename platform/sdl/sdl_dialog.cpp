@@ -125,6 +125,8 @@ struct TSdlDialog::TImpl {
   int Hovered = -1;  // under the mouse
   int Pressed = -1;  // the mouse went down on it
   bool CentrePending = false;
+  // The font has every character of the text and the labels.
+  bool ShowsEveryCharacter = true;
   bool Done = false;
   int Result = -1;
 
@@ -139,8 +141,11 @@ struct TSdlDialog::TImpl {
 
   bool Open(SDL_Window* owner) {
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return false;
-    const std::optional<TFontFile> file = FindDialogFont(Request.FontName);
+    std::string shown = Request.Text;
+    for (const std::string& label : Request.Buttons) shown += label;
+    const std::optional<TFontFile> file = FindDialogFont(Request.FontName, shown);
     if (!file) return false;
+    ShowsEveryCharacter = file->ShowsEveryCharacter;
     if (TTF_Init() != 0) return false;
     TtfStarted = true;
     Font = TTF_OpenFontIndex(file->Path.c_str(), TextPixels, file->Index);
@@ -242,6 +247,7 @@ struct TSdlDialog::TImpl {
     const int centred = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
     Window = SDL_CreateWindow(Request.Caption.c_str(), centred, centred, Width, Height, SDL_WINDOW_HIDDEN);
     if (!Window) return false;
+    SetLegacyTitle(Window, Request.Caption.c_str());
     if (owner) SDL_SetWindowModalFor(Window, owner);
     // Centred as the user sees it, frame included: before the window is
     // mapped where the window manager tells the frame, else at its first
@@ -429,8 +435,10 @@ void TSdlDialog::HandleEvent(const SDL_Event& event, bool active) {
 }
 
 void TSdlDialog::Raise() {
-  if (Impl_ && !Impl_->Done) SDL_RaiseWindow(Impl_->Window);
+  if (Impl_ && !Impl_->Done) GiveKeyboard(Impl_->Window);
 }
+
+bool TSdlDialog::ShowsEveryCharacter() const { return !Impl_ || Impl_->ShowsEveryCharacter; }
 
 bool TSdlDialog::Done() const { return !Impl_ || Impl_->Done; }
 int TSdlDialog::Result() const { return Impl_ ? Impl_->Result : -1; }

@@ -39,6 +39,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -110,6 +111,34 @@ bool WindowManagerAnswersFrameRequests(Display* display, Atom request) {
 }
 
 }  // namespace
+
+bool X11DisplayOpens(const char* name) {
+  std::fflush(stderr);
+  const int saved = fcntl(2, F_DUPFD_CLOEXEC, 3);
+  const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (saved >= 0 && quiet >= 0) dup2(quiet, 2);
+  Display* display = XOpenDisplay(name);
+  if (saved >= 0) {
+    dup2(saved, 2);
+    close(saved);
+  }
+  if (quiet >= 0) close(quiet);
+  if (!display) return false;
+  XCloseDisplay(display);
+  return true;
+}
+
+void SetLegacyTitle(SDL_Window* window, const char* text) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  char* list[] = {const_cast<char*>(text)};
+  XTextProperty title{};
+  if (Xutf8TextListToTextProperty(info.info.x11.display, list, 1, XStdICCTextStyle, &title) < Success) return;
+  XSetWMName(info.info.x11.display, info.info.x11.window, &title);
+  XFree(title.value);
+  XFlush(info.info.x11.display);
+}
 
 void PassOverRefusedXRequests() { XSetErrorHandler(PassOver); }
 

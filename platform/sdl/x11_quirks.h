@@ -66,8 +66,23 @@ void EndOnLostDisplay();
 // manager answers, or it gives no frame.
 std::optional<TFrameExtents> AskFrameExtents(SDL_Window* window);
 
+// Whether the X display of that name lets the program in, asked with
+// standard error quieted: Xlib writes the server's refusal there (such as
+// "Authorization required, ..." and an empty line), where the program's own
+// one line says it.
+bool X11DisplayOpens(const char* name);
+
+// Sets the window's legacy title, WM_NAME, from UTF-8 text as the X
+// conventions want it: STRING (Latin-1) where the text fits, else
+// COMPOUND_TEXT, so that tools that read it (xprop, xdotool) read the text.
+// SDL writes the UTF-8 bytes there typed as STRING. The UTF-8 title,
+// _NET_WM_NAME, is SDL's and stays as it is.
+void SetLegacyTitle(SDL_Window* window, const char* text);
+
 #else
 
+inline bool X11DisplayOpens(const char*) { return true; }
+inline void SetLegacyTitle(SDL_Window*, const char*) {}
 inline void PassOverRefusedXRequests() {}
 inline TFullscreenFollower::TFullscreenFollower() {}
 inline TFullscreenFollower::~TFullscreenFollower() {}
