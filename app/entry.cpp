@@ -2,11 +2,10 @@
 // end as the run ended.
 #include "app/entry.h"
 
-#include <signal.h>
-
 #include <cstdio>
 #include <exception>
 
+#include "common/stop_signals.h"
 #include "platform/application.h"
 #include "platform/errors.h"
 #include "app/main_form.h"
@@ -36,17 +35,7 @@ TRunResult RunSelvane(platform::TBackend& backend) {
 }
 
 int EndProcess(const TRunResult& result) {
-  if (result.Signal != 0) {
-    std::fflush(nullptr);
-    signal(result.Signal, SIG_DFL);
-#if defined(SIG_UNBLOCK) && !defined(_WIN32)  // (mingw names SIG_UNBLOCK, has no signal masks)
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, result.Signal);
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);
-#endif
-    raise(result.Signal);
-  }
+  if (result.Signal != 0) return EndBySignal(result.Signal);
   return result.ExitCode;
 }
 

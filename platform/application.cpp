@@ -3,7 +3,6 @@
 #include "platform/application.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 
@@ -117,8 +116,7 @@ void TApplication::WriteOutHeldReports() {
   if (HeldReports_.empty() && OtherHeldReports_ == 0) return;
   // The program ends before they could be shown: one line on stderr, as a
   // box that cannot be shown gives it.
-  const std::string text = HeldReportsText(HeldReports_, OtherHeldReports_, " ");
-  std::fprintf(stderr, "%s: %s\n", Title.c_str(), text.c_str());
+  WriteReportLine(Title, HeldReportsText(HeldReports_, OtherHeldReports_));
   HeldReports_.clear();
   OtherHeldReports_ = 0;
 }

@@ -51,8 +51,12 @@ struct TReportCount {
 
 // The text that shows reports held while another box was up: each text, and
 // for one that came more than once how often; then how many more came whose
-// texts were not kept. Lines are joined by lineBreak.
-std::string HeldReportsText(std::span<const TReportCount> reports, long long others,
-                            std::string_view lineBreak = "\n");
+// texts were not kept, a line each.
+std::string HeldReportsText(std::span<const TReportCount> reports, long long others);
+
+// Writes a report that no box shows (none can be, or the program ends
+// before it could be) to standard error as one line: "caption: text", each
+// line break of the text made a space.
+void WriteReportLine(std::string_view caption, std::string_view text);
 
 }  // namespace selvane::platform

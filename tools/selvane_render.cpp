@@ -35,7 +35,7 @@ int Fail(const std::string& message) {
 
 int Render(const std::vector<std::string>& arguments) {
   UseBinaryMode(StandardOutputFd);
-  TStopSignals signals;
+  TRenderSignals signals;
   TLineOutput out(StandardOutputFd, signals);
 
   TRenderOptions options;

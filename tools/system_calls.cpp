@@ -15,8 +15,6 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include <atomic>
-#include <csignal>
 #include <cwchar>
 
 #include "tools/system_text.h"
@@ -47,41 +45,12 @@ void UseBinaryMode(int fd) { _setmode(fd, _O_BINARY); }
 bool WaitWritable(int, int) { return true; }
 bool CommandLineAtSystemLimit() { return std::wcslen(GetCommandLineW()) >= 32766; }
 
-namespace {
-
-// The console's Ctrl+C and Ctrl+Break, as the signal number they stand for.
-// The system calls the handler on a thread of its own and gives it no context,
-// so the event waits here until the render's next look. A console that has
-// Ctrl+C turned off for the program (as `start /b` leaves it) never calls it.
-std::atomic<int> ConsoleStop{0};
-
-BOOL WINAPI TakeConsoleStop(DWORD event) {
-  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;  // closing, logging off: the system's way
-  int none = 0;
-  ConsoleStop.compare_exchange_strong(none, SIGINT);
-  return TRUE;
-}
-
-}  // namespace
-
-TStopSignals::TStopSignals() { SetConsoleCtrlHandler(&TakeConsoleStop, TRUE); }
-TStopSignals::~TStopSignals() { SetConsoleCtrlHandler(&TakeConsoleStop, FALSE); }
-
-bool TStopSignals::Arrived() {
-  if (First == 0) First = ConsoleStop.load();
-  return First != 0;
-}
-
-// The status a console program ends with when Ctrl+C ends it.
-int TStopSignals::EndAsCaught() { return First == 0 ? 2 : static_cast<int>(STATUS_CONTROL_C_EXIT); }
+// The console's Ctrl+C and Ctrl+Break are the stop signals' business; a
+// file-size limit gives no signal on Windows.
+TRenderSignals::TRenderSignals() = default;
+TRenderSignals::~TRenderSignals() = default;
 
 #else
-
-namespace {
-
-constexpr int StopSignalList[] = {SIGINT, SIGTERM, SIGHUP};
-
-}  // namespace
 
 int CreateNewFile(const std::string& path) {
   int fd;
@@ -116,57 +85,14 @@ bool WaitWritable(int fd, int timeoutMs) {
   return ready != 0;
 }
 
-TStopSignals::TStopSignals() {
-  sigemptyset(&Stops);
-  sigprocmask(SIG_BLOCK, nullptr, &SavedMask);
-  for (const int sig : StopSignalList) {
-    struct sigaction current {};
-    // Ignored (nohup, a background job) or already held back by whoever
-    // started the program: left as it is.
-    if (sigaction(sig, nullptr, &current) == 0 && current.sa_handler == SIG_DFL &&
-        sigismember(&SavedMask, sig) == 0)
-      sigaddset(&Stops, sig);
-  }
-  sigprocmask(SIG_BLOCK, &Stops, nullptr);
+TRenderSignals::TRenderSignals() {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGXFSZ, &ignore, &SavedFileSizeAction);
 }
 
-TStopSignals::~TStopSignals() {
-  sigaction(SIGXFSZ, &SavedFileSizeAction, nullptr);
-  sigprocmask(SIG_SETMASK, &SavedMask, nullptr);
-}
-
-bool TStopSignals::Arrived() {
-  if (First != 0) return true;
-  sigset_t pending;
-  if (sigpending(&pending) != 0) return false;
-  for (const int sig : StopSignalList) {
-    if (sigismember(&Stops, sig) != 1 || sigismember(&pending, sig) != 1) continue;
-    sigset_t one;
-    sigemptyset(&one);
-    sigaddset(&one, sig);
-    int taken = 0;
-    sigwait(&one, &taken);
-    First = sig;
-    return true;
-  }
-  return false;
-}
-
-int TStopSignals::EndAsCaught() {
-  if (First == 0) return 2;
-  // The signal was taken off the pending set; sent again and let through, it
-  // ends the process by its default action.
-  raise(First);
-  sigset_t one;
-  sigemptyset(&one);
-  sigaddset(&one, First);
-  sigprocmask(SIG_UNBLOCK, &one, nullptr);
-  return 128 + First;
-}
+TRenderSignals::~TRenderSignals() { sigaction(SIGXFSZ, &SavedFileSizeAction, nullptr); }
 
 #endif
 

@@ -1,11 +1,13 @@
 // The few calls of selvane-render that differ between POSIX systems and
 // Windows: creating a file that must not exist yet, writing a descriptor,
-// waiting until standard output takes more, and the signals that stop a render.
+// waiting until standard output takes more, and the signals of a render.
 // Everything else in tools/ is written once for both.
 #pragma once
 
 #include <cstddef>
 #include <string>
+
+#include "common/stop_signals.h"
 
 #ifndef _WIN32
 #include <signal.h>
@@ -45,41 +47,21 @@ bool CommandLineAtSystemLimit();
 // case the write itself will say.
 bool WaitWritable(int fd, int timeoutMs);
 
-// The signals that end a render early: SIGINT, SIGTERM and SIGHUP. While an
-// object of this class lives they are held back, each time between two
-// checks, so that they come only where the render can stop cleanly: nothing
-// half-written is left and the lines of finished frames are out. A signal that
-// was ignored when the program started stays ignored.
+// The stop signals of a render (common/stop_signals.h): while an object of
+// this class lives they are held back, each time between two checks, so that
+// they come only where the render can stop cleanly: nothing half-written is
+// left and the lines of finished frames are out.
 //
-// SIGXFSZ is ignored instead: a write past the file-size limit then fails with
-// its reason, "File too large", and is reported like any other write failure.
-//
-// On Windows the console's Ctrl+C and Ctrl+Break are taken the same way, at
-// the same checks, and the render ends with the status Ctrl+C gives a console
-// program (STATUS_CONTROL_C_EXIT).
-class TStopSignals {
+// SIGXFSZ is ignored meanwhile: a write past the file-size limit then fails
+// with its reason, "File too large", and is reported like any other write
+// failure.
+class TRenderSignals : public TStopSignals {
  public:
-  TStopSignals();
-  ~TStopSignals();
-  TStopSignals(const TStopSignals&) = delete;
-  TStopSignals& operator=(const TStopSignals&) = delete;
+  TRenderSignals();
+  ~TRenderSignals();
 
-  // Takes a stop signal that has come since the last check, if any. Returns
-  // whether one has come, now or before.
-  bool Arrived();
-  // The first stop signal that came, or 0.
-  int Caught() const { return First; }
-
-  // Ends the process as the caught signal would have ended it: its default
-  // action, so the parent sees the signal in the status. Returns an exit status
-  // for the caller to use only if that failed to end the process.
-  int EndAsCaught();
-
- private:
-  int First = 0;
 #ifndef _WIN32
-  sigset_t Stops;           // the stop signals held back
-  sigset_t SavedMask;       // the mask before
+ private:
   struct sigaction SavedFileSizeAction;
 #endif
 };

@@ -16,15 +16,17 @@
 #include <string>
 #include <vector>
 
+#include "common/stop_signals.h"
 #include "platform/errors.h"
 #include "platform/keys.h"
 #include "platform/system_backend.h"
 #include "platform/timer_scheduler.h"
 #include "platform/sdl/sdl_dialog.h"
+#include "platform/sdl/placement.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_window.h"
-#include "platform/sdl/stop_signals.h"
 #include "platform/sdl/x11_quirks.h"
+#include "platform/sdl/x11_wait.h"
 
 namespace selvane::platform {
 
@@ -36,13 +38,9 @@ namespace {
 // flood of input cannot hold the frames back for long.
 constexpr int EventsPerRound = 256;
 
-// The longest SDL goes unpumped while nothing comes from the display: its
-// own timed chores (the screen saver held off, focus changes settled) wait no
-// longer.
-constexpr int PumpIntervalMs = 8;
-
-// A stop signal does not end SDL's wait for events, so a round waits at most
-// this long before it looks for one.
+// Where a stop signal cannot wake the wait for events (SDL's own wait, or a
+// system without a descriptor for the signals), a round waits at most this
+// long before it looks for one.
 constexpr int StopSignalCheckMs = 50;
 
 // The window an input or window event of SDL's is for; 0 for other events.
@@ -89,7 +87,9 @@ bool ChooseVideoDrivers() {
   if (requested && *requested) return false;
   std::string drivers;
   const char* display = std::getenv("DISPLAY");
-  if (display && *display) drivers += "x11,";
+  // A display that turns the program away is left out quietly: SDL would
+  // have Xlib write the refusal on stderr before the program's own line.
+  if (display && *display && X11DisplayOpens(display)) drivers += "x11,";
   if (WaylandReachable()) drivers += "wayland,";
   drivers += "KMSDRM";
   SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_DEFAULT);
@@ -136,10 +136,15 @@ class TSdlBackend final : public TBackend {
   void Open() override {
     if (Opened_) return;
     const bool chosen = ChooseVideoDrivers();
-    // The stop signals are the backend's own (see stop_signals.h); the quit
-    // SDL sends when its last window closes is not wanted either: a message
-    // box may be the only window on the screen, and closing a window is the
-    // toolkit's business.
+    // The stop signals are held back before SDL starts any thread, which
+    // then holds them back too: they come only where a round looks for them.
+    // A second one ends the program at once, for a program that does not end
+    // when asked.
+    Signals_.emplace(TStopSignals::TMore::EndAtOnce);
+    // SDL's own handlers are not wanted (they would turn the signals into a
+    // quit with no trace of which signal came), nor is the quit SDL sends
+    // when its last window closes: a message box may be the only window on
+    // the screen, and closing a window is the toolkit's business.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // Video only: the joystick and sensor subsystems would turn the blocking
@@ -178,14 +183,12 @@ class TSdlBackend final : public TBackend {
       LeaveToExit_ = true;
       Fullscreen_ = std::make_unique<TFullscreenFollower>();
     }
-    Signals_.Catch();
     Opened_ = true;
   }
 
   void Close() override {
     if (Closed_) return;
     Closed_ = true;
-    Signals_.Release();
     Fullscreen_.reset();
     if (!LeaveToExit_) {
       for (TWindow& window : Windows_) SDL_DestroyWindow(window.Window);
@@ -193,17 +196,12 @@ class TSdlBackend final : public TBackend {
     }
     Windows_.clear();
     Last_ = nullptr;
+    XWait_.reset();
+    Signals_.reset();
   }
 
   TWindowHandle MakeWindow(const TWindowParams& params) override {
-    // The surface path through shared memory; the accelerated one draws the
-    // surface through OpenGL and recreates the window, at many times the
-    // cost.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    // A dialog frame on X11 is asked for by the window's type; the window
-    // manager decides what the frame offers.
-    SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE,
-                params.Dialog ? "_NET_WM_WINDOW_TYPE_DIALOG" : "_NET_WM_WINDOW_TYPE_NORMAL");
+    HintWindowKind(params.Dialog);
     Uint32 flags = SDL_WINDOW_HIDDEN;
     if (!params.Dialog) flags |= SDL_WINDOW_RESIZABLE;
     // Centred by its client area for a start: where no frame size is ever
@@ -213,6 +211,7 @@ class TSdlBackend final : public TBackend {
     const std::string caption(params.Caption);
     SDL_Window* window = SDL_CreateWindow(caption.c_str(), x, y, params.ClientWidth, params.ClientHeight, flags);
     if (!window) throw EDisplayUnavailable(std::string("cannot open the window (") + SDL_GetError() + ")");
+    SetLegacyTitle(window, caption.c_str());
     TWindow entry;
     entry.Window = window;
     entry.Handle = SDL_GetWindowID(window);
@@ -247,7 +246,7 @@ class TSdlBackend final : public TBackend {
       // Before the window is mapped, its position is where the window
       // manager puts the frame's top left corner.
       if (const auto frame = AskFrameExtents(window->Window)) {
-        MoveFrameToCentre(*window, *frame, /*clientPosition=*/false);
+        CentreFrame(window->Window, *frame, /*clientPosition=*/false);
         window->CentrePending = false;
       }
     }
@@ -284,13 +283,26 @@ class TSdlBackend final : public TBackend {
   int ShowMessageBox(const TMessageBoxRequest& request) override {
     TSdlDialog dialog(request, OwnerOfBox());
     if (!dialog.Shown()) {
-      WriteBoxToStderr(request);
+      WriteReportLine(request.Caption, request.Text);
       return -1;
     }
+    // A font that cannot show every character of the text shows boxes for
+    // them: the report goes to standard error as well.
+    if (!dialog.ShowsEveryCharacter()) WriteReportLine(request.Caption, request.Text);
     Dialogs_.push_back(&dialog);
     bool more = true;
     while (more && !dialog.Done()) more = Round(-1);
     Dialogs_.pop_back();
+    // The box had the keyboard. Where no window manager runs, the focus
+    // would go to no window when the box goes, and Esc would reach nothing:
+    // it goes back to the box beneath, or to the program's window.
+    if (dialog.Done()) {
+      if (!Dialogs_.empty()) {
+        Dialogs_.back()->Raise();
+      } else if (SDL_Window* owner = OwnerOfBox()) {
+        GiveKeyboard(owner);
+      }
+    }
     return dialog.Done() ? dialog.Result() : -1;
   }
 
@@ -321,17 +333,23 @@ class TSdlBackend final : public TBackend {
   // wants no more.
   bool Round(int maxWaitMs) {
     TNanoseconds now = MonotonicNanoseconds();
-    int wait = Timers_.MillisecondsToNext(TimerMilliseconds(now));
-    // A picture held back goes to the display when it is due, even when no
-    // frame comes after it.
-    if (const int handOver = MillisecondsToHandOver(now); handOver >= 0 && (wait < 0 || handOver < wait)) {
-      wait = handOver;
-    }
-    if (wait < 0 || (maxWaitMs >= 0 && maxWaitMs < wait)) wait = maxWaitMs;
-    if (wait < 0 || wait > StopSignalCheckMs) wait = StopSignalCheckMs;
+    const TNanoseconds until = WaitEnd(now, maxWaitMs);
     SDL_Event event;
+    bool got = false;
+    // A wait may end a little before its time: SDL's own counts whole
+    // milliseconds from a clock that may be about to tick. The round waits on
+    // until what it waited for is there, so a round that ends has done its
+    // work.
+    while (true) {
+      // Rounded up: a wait of whole milliseconds never ends before until.
+      const TNanoseconds left = std::clamp<TNanoseconds>(until - now, 0, StopSignalCheckMs * TNanoseconds{1000000});
+      int wait = until < 0 ? -1 : static_cast<int>((left + 999999) / 1000000);
+      if (!SignalsWakeTheWait() && (wait < 0 || wait > StopSignalCheckMs)) wait = StopSignalCheckMs;
+      got = NextEvent(event, wait, now);
+      if (got || (until >= 0 && now >= until) || SignalCame()) break;
+    }
     bool more = true;
-    if (NextEvent(event, wait, now)) {
+    if (got) {
       more = Deliver(event);
       // The rest of what is pending now; SDL_PollEvent stops at the end of
       // the current batch even when handlers add more.
@@ -339,10 +357,11 @@ class TSdlBackend final : public TBackend {
       now = MonotonicNanoseconds();
     }
     if (!more) return false;
-    if (const int sig = TStopSignals::Take()) {
+    if (SignalCame()) {
+      SignalHanded_ = true;
       TEvent quit;
       quit.Kind = TEventKind::Quit;
-      quit.Signal = sig;
+      quit.Signal = Signals_->Caught();
       if (!Hand(quit)) return false;
     }
     bool ticked = false;
@@ -361,6 +380,12 @@ class TSdlBackend final : public TBackend {
     }
     return true;
   }
+
+  // Whether a stop signal came that the sink has not been handed yet.
+  bool SignalCame() { return Signals_ && !SignalHanded_ && Signals_->Arrived(); }
+
+  // Whether the wait for events wakes at once for a stop signal.
+  bool SignalsWakeTheWait() { return XWait_ && Signals_ && Signals_->WakeDescriptor() >= 0; }
 
   // The program's window on the screen that a box belongs to, if any.
   SDL_Window* OwnerOfBox() const {
@@ -390,48 +415,38 @@ class TSdlBackend final : public TBackend {
   // own, and a clock that jumped would bunch or hold back their events.
   static std::uint32_t TimerMilliseconds(TNanoseconds now) { return static_cast<std::uint32_t>(now / 1000000); }
 
-  // Milliseconds until the first picture held back is due, rounded up so the
-  // wait never ends before it; -1 when none is held back.
-  int MillisecondsToHandOver(TNanoseconds now) const {
-    int wait = -1;
-    for (const TWindow& window : Windows_) {
-      if (!window.Pixels->HandOverPending()) continue;
-      const TNanoseconds left = std::max<TNanoseconds>(window.Pixels->HandOverDue() - now, 0);
-      const int ms = static_cast<int>(std::min<TNanoseconds>((left + 999999) / 1000000, 1000));
-      if (wait < 0 || ms < wait) wait = ms;
+  // When the round's wait ends, on the monotonic clock: when the next timer
+  // is due, the first picture held back is due, or maxWaitMs have passed,
+  // whichever comes first; -1 when nothing ends it.
+  TNanoseconds WaitEnd(TNanoseconds now, int maxWaitMs) const {
+    TNanoseconds until = -1;
+    const auto first = [&until](TNanoseconds at) {
+      if (until < 0 || at < until) until = at;
+    };
+    // A timer is due once the clock's millisecond reaches its own.
+    if (const int timer = Timers_.MillisecondsToNext(TimerMilliseconds(now)); timer >= 0) {
+      first((now / 1000000 + timer) * 1000000);
     }
-    return wait;
+    // A picture held back goes to the display when it is due, even when no
+    // frame comes after it.
+    for (const TWindow& window : Windows_) {
+      if (window.Pixels->HandOverPending()) first(window.Pixels->HandOverDue());
+    }
+    if (maxWaitMs >= 0) first(now + maxWaitMs * TNanoseconds{1000000});
+    return until;
   }
 
   // The next of SDL's events, waiting up to wait ms for one (no limit when
-  // negative). On X the wait is on the display connection itself, and SDL's
-  // pump (which reads the connection) runs when the connection woke the
-  // wait, a signal cut it short, or some milliseconds have passed, instead of
-  // several times every wake-up; elsewhere SDL waits itself. (SDL's wait would also wake for
-  // events pushed from other threads; the program has none.)
-  // now: the clock when the wait began; when it ended, on return.
+  // negative): on X by the backend's own wait (x11_wait.h), elsewhere by
+  // SDL's. now: the clock when the wait began; when it ended, on return.
   bool NextEvent(SDL_Event& event, int wait, TNanoseconds& now) {
-    if (!XWait_ && !Windows_.empty()) XWait_ = TX11Wait::For(Windows_.front().Window);
-    if (!XWait_) {
-      const bool got = SDL_WaitEventTimeout(&event, wait) != 0;
-      now = MonotonicNanoseconds();
-      return got;
+    if (!XWaitAsked_ && !Windows_.empty()) {
+      XWaitAsked_ = true;
+      XWait_ = TX11Wait::For(Windows_.front().Window, Signals_ ? Signals_->WakeDescriptor() : -1);
     }
-    if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return true;
-    // A long wait starts from what is there now, as SDL's does.
-    if (wait < 0 || wait > PumpIntervalMs) {
-      Pump(now);
-      if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return true;
-    }
-    const bool woken = XWait_->Wait(wait);
+    const bool got = XWait_ ? XWait_->Next(event, wait) : SDL_WaitEventTimeout(&event, wait) != 0;
     now = MonotonicNanoseconds();
-    if (woken || now - LastPump_ >= PumpIntervalMs * TNanoseconds{1000000}) Pump(now);
-    return SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
-  }
-
-  void Pump(TNanoseconds now) {
-    SDL_PumpEvents();
-    LastPump_ = now;
+    return got;
   }
 
   TWindow* Find(TWindowHandle handle) {
@@ -441,30 +456,6 @@ class TSdlBackend final : public TBackend {
       if (window.Handle == handle) return Last_ = &window;
     }
     return nullptr;
-  }
-
-  // Places the window so that its frame is centred on its display. Before
-  // the first mapping SDL's position is the frame's corner; afterwards it is
-  // the client area's.
-  void MoveFrameToCentre(TWindow& window, const TFrameExtents& frame, bool clientPosition) {
-    SDL_Rect bounds;
-    if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window.Window), 0), &bounds) != 0) return;
-    int width = 0, height = 0;
-    SDL_GetWindowSize(window.Window, &width, &height);
-    int x = bounds.x + (bounds.w - (width + frame.Left + frame.Right)) / 2;
-    int y = bounds.y + (bounds.h - (height + frame.Top + frame.Bottom)) / 2;
-    if (clientPosition) x += frame.Left, y += frame.Top;
-    SDL_SetWindowPosition(window.Window, x, y);
-  }
-
-  // Where the window manager did not tell the frame before mapping, SDL
-  // knows it by the window's first event after.
-  void CentreByKnownFrame(TWindow& window) {
-    window.CentrePending = false;
-    TFrameExtents frame;
-    if (SDL_GetWindowBordersSize(window.Window, &frame.Top, &frame.Left, &frame.Bottom, &frame.Right) != 0) return;
-    if (frame.Top == 0 && frame.Left == 0 && frame.Bottom == 0 && frame.Right == 0) return;
-    MoveFrameToCentre(window, frame, /*clientPosition=*/true);
   }
 
   bool Hand(TEvent& event) { return Sink_ ? Sink_->HandleEvent(event) : true; }
@@ -483,7 +474,12 @@ class TSdlBackend final : public TBackend {
         TWindow* window = Find(event.window.windowID);
         if (!window) return true;
         window->Pixels->Notice(event.window.event);
-        if (window->CentrePending && window->EverShown) CentreByKnownFrame(*window);
+        if (window->CentrePending && window->EverShown) {
+          // Where the window manager did not tell the frame before mapping,
+          // SDL knows it by the window's first event after.
+          window->CentrePending = false;
+          CentreByKnownFrame(window->Window);
+        }
         TEvent out;
         out.Window = window->Handle;
         switch (event.window.event) {
@@ -532,10 +528,12 @@ class TSdlBackend final : public TBackend {
   TWindow* Last_ = nullptr;
   std::unique_ptr<TFullscreenFollower> Fullscreen_;
   // How WaitEvents waits on an X display, once a window shows which.
-  std::optional<TX11Wait> XWait_;
-  TNanoseconds LastPump_ = 0;
+  std::unique_ptr<TX11Wait> XWait_;
+  bool XWaitAsked_ = false;
   TTimerScheduler Timers_;
-  TStopSignals Signals_;
+  std::optional<TStopSignals> Signals_;
+  // The signal that came has been handed to the sink as a quit.
+  bool SignalHanded_ = false;
   // The boxes up, one inside another; the last is on top.
   std::vector<TSdlDialog*> Dialogs_;
 };

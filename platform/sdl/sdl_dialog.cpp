@@ -10,17 +10,21 @@
 //   |--------------------------------------------|
 //   |                              [   OK   ]     |  grey band
 //   +--------------------------------------------+
+//
+// On a screen too small for that, the box keeps within the work area, frame
+// included: the text wraps narrower, the lines that still do not fit give
+// way to an ellipsis, and the buttons narrow before they would leave it.
 #include "platform/sdl/sdl_dialog.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/sdl/error_icon.h"
+#include "platform/sdl/placement.h"
 #include "platform/sdl/sdl_font.h"
 #include "platform/sdl/text_wrap.h"
 #include "platform/sdl/x11_quirks.h"
@@ -105,6 +109,8 @@ struct TSdlDialog::TImpl {
   // they go, the buttons and their labels.
   int Width = 0, Height = 0;
   int BandTop = 0;
+  // The work area's size, which the box and its frame keep within.
+  int AreaWidth = 0, AreaHeight = 0;
   SDL_Point IconAt{};
   std::vector<std::uint32_t> IconPixels;
   TSurface Icon;
@@ -119,6 +125,8 @@ struct TSdlDialog::TImpl {
   int Hovered = -1;  // under the mouse
   int Pressed = -1;  // the mouse went down on it
   bool CentrePending = false;
+  // The font has every character of the text and the labels.
+  bool ShowsEveryCharacter = true;
   bool Done = false;
   int Result = -1;
 
@@ -133,14 +141,25 @@ struct TSdlDialog::TImpl {
 
   bool Open(SDL_Window* owner) {
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return false;
-    const std::optional<TFontFile> file = FindDialogFont(Request.FontName);
+    std::string shown = Request.Text;
+    for (const std::string& label : Request.Buttons) shown += label;
+    const std::optional<TFontFile> file = FindDialogFont(Request.FontName, shown);
     if (!file) return false;
+    ShowsEveryCharacter = file->ShowsEveryCharacter;
     if (TTF_Init() != 0) return false;
     TtfStarted = true;
     Font = TTF_OpenFontIndex(file->Path.c_str(), TextPixels, file->Index);
     if (!Font) return false;
     TTF_SetFontHinting(Font, TTF_HINTING_LIGHT);
-    Layout();
+    return Show(owner);
+  }
+
+  // Lays the box out to fit the work area of the owner's display (the first
+  // display without one), then makes and shows it.
+  bool Show(SDL_Window* owner) {
+    int x = 0, y = 0;
+    if (!WorkArea(owner, x, y, AreaWidth, AreaHeight)) AreaWidth = AreaHeight = 1 << 16;
+    Layout(AreaWidth, AreaHeight);
     return MakeWindow(owner);
   }
 
@@ -156,10 +175,30 @@ struct TSdlDialog::TImpl {
     return TSurface(TTF_RenderUTF8_Blended(Font, text.c_str(), TextColour));
   }
 
-  void Layout() {
-    const std::vector<std::string> lines =
-        WrapText(Request.Text, MaxTextWidth, [this](std::string_view piece) { return Measure(piece); });
+  // The box's parts for a client area of at most maxWidth by maxHeight,
+  // where the smallest box allows.
+  void Layout(int maxWidth, int maxHeight) {
+    Lines.clear();
+    Buttons.clear();
+    Labels.clear();
+    const int buttons = static_cast<int>(Request.Buttons.size());
+    const int bandHeight = buttons > 0 ? BandPadding + ButtonHeight + BandPadding : 0;
+    const int textRoom = std::clamp(maxWidth - Margin - IconSize - IconGap - Margin, 8 * TextPixels, MaxTextWidth);
+    std::vector<std::string> lines =
+        WrapText(Request.Text, textRoom, [this](std::string_view piece) { return Measure(piece); });
     LineSkip = TTF_FontLineSkip(Font) + LineGap;
+    // Lines that do not fit: the last that does ends in an ellipsis.
+    const auto fitting = static_cast<std::size_t>(std::max((maxHeight - 2 * Margin - bandHeight) / LineSkip, 1));
+    if (lines.size() > fitting) {
+      lines.resize(fitting);
+      std::string& last = lines.back();
+      while (!last.empty() && Measure(last + "…") > textRoom) {
+        // Back to the start of the last character.
+        do last.pop_back();
+        while (!last.empty() && (static_cast<unsigned char>(last.back()) & 0xC0) == 0x80);
+      }
+      last += "…";
+    }
     int textWidth = 0;
     for (const std::string& line : lines) {
       textWidth = std::max(textWidth, Measure(line));
@@ -167,16 +206,21 @@ struct TSdlDialog::TImpl {
     }
     const int textHeight = LineSkip * static_cast<int>(lines.size());
 
-    const int buttons = static_cast<int>(Request.Buttons.size());
+    // Buttons of their usual width, narrower where the area is.
     int buttonWidth = ButtonWidth;
     for (const std::string& label : Request.Buttons) buttonWidth = std::max(buttonWidth, Measure(label) + 24);
-    const int buttonsWidth = buttons * buttonWidth + std::max(buttons - 1, 0) * ButtonGap;
+    const int gaps = std::max(buttons - 1, 0) * ButtonGap;
+    if (buttons > 0 && buttons * buttonWidth + gaps + 2 * BandPadding > maxWidth) {
+      buttonWidth = std::max((maxWidth - 2 * BandPadding - gaps) / buttons, 1);
+    }
+    const int buttonsWidth = buttons * buttonWidth + gaps;
 
-    const int contentWidth = std::max(IconSize + IconGap + textWidth, MinContentWidth);
+    const int contentWidth =
+        std::max(IconSize + IconGap + textWidth, std::min(MinContentWidth, maxWidth - 2 * Margin));
     Width = std::max(Margin + contentWidth + Margin, buttonsWidth + 2 * BandPadding);
     const int contentHeight = std::max(IconSize, textHeight);
     BandTop = Margin + contentHeight + Margin;
-    Height = BandTop + (buttons > 0 ? BandPadding + ButtonHeight + BandPadding : 0);
+    Height = BandTop + bandHeight;
 
     // A short text stands level with the icon's middle.
     IconAt = SDL_Point{Margin, Margin + (contentHeight - IconSize) / 2};
@@ -197,21 +241,26 @@ struct TSdlDialog::TImpl {
   }
 
   bool MakeWindow(SDL_Window* owner) {
-    // Drawn through the window's surface in shared memory, as the program's
-    // window is; a dialog frame, which the window manager keeps above its
-    // owner.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, "_NET_WM_WINDOW_TYPE_DIALOG");
+    // A dialog frame, which the window manager keeps above its owner.
+    HintWindowKind(/*dialog=*/true);
     const int display = owner ? std::max(SDL_GetWindowDisplayIndex(owner), 0) : 0;
     const int centred = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
     Window = SDL_CreateWindow(Request.Caption.c_str(), centred, centred, Width, Height, SDL_WINDOW_HIDDEN);
     if (!Window) return false;
+    SetLegacyTitle(Window, Request.Caption.c_str());
     if (owner) SDL_SetWindowModalFor(Window, owner);
     // Centred as the user sees it, frame included: before the window is
     // mapped where the window manager tells the frame, else at its first
-    // event once mapped.
+    // event once mapped. A frame that would leave the work area narrows the
+    // box first.
     if (const auto frame = AskFrameExtents(Window)) {
-      CentreFrame(*frame, /*clientPosition=*/false);
+      const int widthLeft = AreaWidth - frame->Left - frame->Right;
+      const int heightLeft = AreaHeight - frame->Top - frame->Bottom;
+      if (Width > widthLeft || Height > heightLeft) {
+        Layout(widthLeft, heightLeft);
+        SDL_SetWindowSize(Window, Width, Height);
+      }
+      CentreFrame(Window, *frame, /*clientPosition=*/false);
     } else {
       CentrePending = true;
     }
@@ -219,25 +268,6 @@ struct TSdlDialog::TImpl {
     SDL_RaiseWindow(Window);
     Paint();
     return true;
-  }
-
-  // Before the first mapping SDL's position is the frame's corner; afterwards
-  // it is the client area's.
-  void CentreFrame(const TFrameExtents& frame, bool clientPosition) {
-    SDL_Rect bounds;
-    if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(Window), 0), &bounds) != 0) return;
-    int x = bounds.x + (bounds.w - (Width + frame.Left + frame.Right)) / 2;
-    int y = bounds.y + (bounds.h - (Height + frame.Top + frame.Bottom)) / 2;
-    if (clientPosition) x += frame.Left, y += frame.Top;
-    SDL_SetWindowPosition(Window, x, y);
-  }
-
-  void CentreByKnownFrame() {
-    CentrePending = false;
-    TFrameExtents frame;
-    if (SDL_GetWindowBordersSize(Window, &frame.Top, &frame.Left, &frame.Bottom, &frame.Right) != 0) return;
-    if (frame.Top == 0 && frame.Left == 0 && frame.Bottom == 0 && frame.Right == 0) return;
-    CentreFrame(frame, /*clientPosition=*/true);
   }
 
   void Paint() {
@@ -333,7 +363,10 @@ struct TSdlDialog::TImpl {
     if (Done) return;
     switch (event.type) {
       case SDL_WINDOWEVENT:
-        if (CentrePending) CentreByKnownFrame();
+        if (CentrePending) {
+          CentrePending = false;
+          CentreByKnownFrame(Window);
+        }
         switch (event.window.event) {
           case SDL_WINDOWEVENT_EXPOSED:
             Paint();
@@ -402,16 +435,12 @@ void TSdlDialog::HandleEvent(const SDL_Event& event, bool active) {
 }
 
 void TSdlDialog::Raise() {
-  if (Impl_ && !Impl_->Done) SDL_RaiseWindow(Impl_->Window);
+  if (Impl_ && !Impl_->Done) GiveKeyboard(Impl_->Window);
 }
+
+bool TSdlDialog::ShowsEveryCharacter() const { return !Impl_ || Impl_->ShowsEveryCharacter; }
 
 bool TSdlDialog::Done() const { return !Impl_ || Impl_->Done; }
 int TSdlDialog::Result() const { return Impl_ ? Impl_->Result : -1; }
-
-void WriteBoxToStderr(const TMessageBoxRequest& request) {
-  std::string text = request.Text;
-  std::replace(text.begin(), text.end(), '\n', ' ');
-  std::fprintf(stderr, "%s: %s\n", request.Caption.c_str(), text.c_str());
-}
 
 }  // namespace selvane::platform::sdl

@@ -41,6 +41,9 @@ class TSdlDialog {
   // Brings the box forward and gives it the keyboard, as when the user
   // turns to a window behind it.
   void Raise();
+  // Whether the font found has every character of the text and the button
+  // labels; where it has not, the box shows empty boxes for them.
+  bool ShowsEveryCharacter() const;
 
   // Whether the box was dismissed, and with which button: its index, the
   // last one for Esc and the close box.
@@ -51,9 +54,5 @@ class TSdlDialog {
   struct TImpl;
   std::unique_ptr<TImpl> Impl_;
 };
-
-// Where no box can be shown: the caption and the text in one line on
-// standard error.
-void WriteBoxToStderr(const TMessageBoxRequest& request);
 
 }  // namespace selvane::platform::sdl

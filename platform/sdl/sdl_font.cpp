@@ -12,6 +12,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <string>
+#include <vector>
 
 namespace selvane::platform::sdl {
 
@@ -36,7 +37,36 @@ bool ShowsJapanese(FcPattern* font) {
   return FcLangSetHasLang(languages, Utf8("ja")) == FcLangEqual;
 }
 
-std::optional<TFontFile> FileOf(FcPattern* font) {
+// The characters of UTF-8 text, less the control characters; bytes that are
+// no UTF-8 are passed over.
+std::vector<FcChar32> CharactersOf(std::string_view text) {
+  std::vector<FcChar32> characters;
+  const auto* bytes = reinterpret_cast<const FcChar8*>(text.data());
+  int left = static_cast<int>(text.size());
+  while (left > 0) {
+    FcChar32 character = 0;
+    const int length = FcUtf8ToUcs4(bytes, &character, left);
+    if (length <= 0) {
+      ++bytes, --left;
+      continue;
+    }
+    if (character >= 0x20 && character != 0x7F) characters.push_back(character);
+    bytes += length, left -= length;
+  }
+  return characters;
+}
+
+// Whether the font has a glyph for each character.
+bool HasAll(FcPattern* font, const std::vector<FcChar32>& characters) {
+  FcCharSet* set = nullptr;
+  if (FcPatternGetCharSet(font, FC_CHARSET, 0, &set) != FcResultMatch || !set) return characters.empty();
+  for (const FcChar32 character : characters) {
+    if (!FcCharSetHasChar(set, character)) return false;
+  }
+  return true;
+}
+
+std::optional<TFontFile> FileOf(FcPattern* font, const std::vector<FcChar32>& characters) {
   FcChar8* path = nullptr;
   if (FcPatternGetString(font, FC_FILE, 0, &path) != FcResultMatch || !path) return std::nullopt;
   TFontFile file;
@@ -47,6 +77,7 @@ std::optional<TFontFile> FileOf(FcPattern* font) {
   if (FcPatternGetString(font, FC_FAMILY, 0, &family) == FcResultMatch && family) {
     file.Family = reinterpret_cast<const char*>(family);
   }
+  file.ShowsEveryCharacter = HasAll(font, characters);
   return file;
 }
 
@@ -66,7 +97,8 @@ void Complete(FcConfig* config, FcPattern* pattern) {
   FcDefaultSubstitute(pattern);
 }
 
-std::optional<TFontFile> Find(FcConfig* config, std::string_view familyName) {
+std::optional<TFontFile> Find(FcConfig* config, std::string_view familyName,
+                              const std::vector<FcChar32>& characters) {
   // The named family first, then its stand-ins.
   TPattern named(JapanesePattern());
   if (!familyName.empty()) FcPatternAddString(named.Pattern, FC_FAMILY, Utf8(std::string(familyName).c_str()));
@@ -76,7 +108,7 @@ std::optional<TFontFile> Find(FcConfig* config, std::string_view familyName) {
   Complete(config, named.Pattern);
   FcResult result = FcResultNoMatch;
   TPattern match(FcFontMatch(config, named.Pattern, &result));
-  if (match.Pattern && ShowsJapanese(match.Pattern)) return FileOf(match.Pattern);
+  if (match.Pattern && ShowsJapanese(match.Pattern)) return FileOf(match.Pattern, characters);
 
   // Any font that shows Japanese, in fontconfig's order of preference.
   TPattern japanese(JapanesePattern());
@@ -86,20 +118,20 @@ std::optional<TFontFile> Find(FcConfig* config, std::string_view familyName) {
   if (sorted) {
     for (int k = 0; k < sorted->nfont && !found; ++k) {
       TPattern font(FcFontRenderPrepare(config, japanese.Pattern, sorted->fonts[k]));
-      if (font.Pattern && ShowsJapanese(font.Pattern)) found = FileOf(font.Pattern);
+      if (font.Pattern && ShowsJapanese(font.Pattern)) found = FileOf(font.Pattern, characters);
     }
     FcFontSetDestroy(sorted);
   }
   if (found) return found;
-  return match.Pattern ? FileOf(match.Pattern) : std::nullopt;
+  return match.Pattern ? FileOf(match.Pattern, characters) : std::nullopt;
 }
 
 }  // namespace
 
-std::optional<TFontFile> FindDialogFont(std::string_view familyName) {
+std::optional<TFontFile> FindDialogFont(std::string_view familyName, std::string_view text) {
   FcConfig* config = FcInitLoadConfigAndFonts();
   if (!config) return std::nullopt;
-  std::optional<TFontFile> found = Find(config, familyName);
+  std::optional<TFontFile> found = Find(config, familyName, CharactersOf(text));
   FcConfigDestroy(config);
   return found;
 }

@@ -39,19 +39,13 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <errno.h>
-#include <poll.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 
 #include "platform/errors.h"
-
-// Xlib's own view of a connection, for whether requests wait in its buffer;
-// after the C++ headers, whose min and max it would take for macros.
-#include <X11/Xlibint.h>
-#undef min
-#undef max
 
 namespace selvane::platform::sdl {
 
@@ -85,6 +79,26 @@ bool ReadLongs(Display* display, Window window, Atom property, Atom type, long* 
   return ok;
 }
 
+// Whether the window's property, a list of atoms (_NET_SUPPORTED,
+// _NET_WM_STATE), holds the atom.
+bool ListHasAtom(Display* display, Window window, Atom property, Atom wanted) {
+  Atom actualType = None;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, window, property, 0, 4096, False, XA_ATOM, &actualType, &format, &items, &after,
+                         &data) != Success) {
+    return false;
+  }
+  bool found = false;
+  if (data && format == 32) {
+    const long* atoms = reinterpret_cast<const long*>(data);
+    for (unsigned long i = 0; i < items && !found; ++i) found = static_cast<Atom>(atoms[i]) == wanted;
+  }
+  if (data) XFree(data);
+  return found;
+}
+
 // Whether a window manager that answers frame requests runs: its check
 // window names itself, and it lists the request among those it supports.
 bool WindowManagerAnswersFrameRequests(Display* display, Atom request) {
@@ -93,68 +107,42 @@ bool WindowManagerAnswersFrameRequests(Display* display, Atom request) {
   long wm = 0, self = 0;
   if (!ReadLongs(display, root, check, XA_WINDOW, &wm, 1)) return false;
   if (!ReadLongs(display, static_cast<Window>(wm), check, XA_WINDOW, &self, 1) || self != wm) return false;
-
-  Atom actualType = None;
-  int format = 0;
-  unsigned long items = 0, after = 0;
-  unsigned char* data = nullptr;
-  const Atom supported = XInternAtom(display, "_NET_SUPPORTED", False);
-  if (XGetWindowProperty(display, root, supported, 0, 4096, False, XA_ATOM, &actualType, &format, &items, &after,
-                         &data) != Success) {
-    return false;
-  }
-  bool found = false;
-  if (data && format == 32) {
-    const long* atoms = reinterpret_cast<const long*>(data);
-    for (unsigned long i = 0; i < items && !found; ++i) found = static_cast<Atom>(atoms[i]) == request;
-  }
-  if (data) XFree(data);
-  return found;
-}
-
-// Whether the window's _NET_WM_STATE holds the atom.
-bool HasState(Display* display, Window window, Atom property, Atom state) {
-  Atom actualType = None;
-  int format = 0;
-  unsigned long items = 0, after = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(display, window, property, 0, 64, False, XA_ATOM, &actualType, &format, &items, &after,
-                         &data) != Success) {
-    return false;
-  }
-  bool found = false;
-  if (data && format == 32) {
-    const long* atoms = reinterpret_cast<const long*>(data);
-    for (unsigned long i = 0; i < items && !found; ++i) found = static_cast<Atom>(atoms[i]) == state;
-  }
-  if (data) XFree(data);
-  return found;
+  return ListHasAtom(display, root, XInternAtom(display, "_NET_SUPPORTED", False), request);
 }
 
 }  // namespace
 
+bool X11DisplayOpens(const char* name) {
+  std::fflush(stderr);
+  const int saved = fcntl(2, F_DUPFD_CLOEXEC, 3);
+  const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (saved >= 0 && quiet >= 0) dup2(quiet, 2);
+  Display* display = XOpenDisplay(name);
+  if (saved >= 0) {
+    dup2(saved, 2);
+    close(saved);
+  }
+  if (quiet >= 0) close(quiet);
+  if (!display) return false;
+  XCloseDisplay(display);
+  return true;
+}
+
+void SetLegacyTitle(SDL_Window* window, const char* text) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  char* list[] = {const_cast<char*>(text)};
+  XTextProperty title{};
+  if (Xutf8TextListToTextProperty(info.info.x11.display, list, 1, XStdICCTextStyle, &title) < Success) return;
+  XSetWMName(info.info.x11.display, info.info.x11.window, &title);
+  XFree(title.value);
+  XFlush(info.info.x11.display);
+}
+
 void PassOverRefusedXRequests() { XSetErrorHandler(PassOver); }
 
 void EndOnLostDisplay() { XSetIOErrorHandler(EndForLostDisplay); }
-
-std::optional<TX11Wait> TX11Wait::For(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return std::nullopt;
-  return TX11Wait(info.info.x11.display, ConnectionNumber(info.info.x11.display));
-}
-
-bool TX11Wait::Wait(int timeoutMs) const {
-  Display* display = static_cast<Display*>(Display_);
-  // XFlush reads the connection as well, system calls that mostly find
-  // nothing: only when requests wait in Xlib's buffer.
-  if (display->bufptr != display->buffer) XFlush(display);
-  if (XEventsQueued(display, QueuedAlready) > 0) return true;
-  pollfd connection{Connection_, POLLIN, 0};
-  // Interrupted by a signal, it returns early: SDL's pump turns SIGINT and
-  // SIGTERM into its quit event.
-  return poll(&connection, 1, timeoutMs) != 0;
-}
 
 TFullscreenFollower::TFullscreenFollower() {
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
@@ -181,7 +169,7 @@ int TFullscreenFollower::Watch(void* self, SDL_Event* event) {
 
 void TFullscreenFollower::Follow(void* connection, unsigned long window) {
   Display* display = static_cast<Display*>(connection);
-  const bool fullscreen = HasState(display, window, StateAtom_, FullscreenAtom_);
+  const bool fullscreen = ListHasAtom(display, window, StateAtom_, FullscreenAtom_);
   XSizeHints hints{};
   long supplied = 0;
   if (!XGetWMNormalHints(display, window, &hints, &supplied)) return;

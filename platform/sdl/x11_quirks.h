@@ -48,26 +48,6 @@ class TFullscreenFollower {
   unsigned long FullscreenAtom_ = 0;
 };
 
-// Waiting for the display's events on an X display connection itself. SDL's
-// own wait reads the connection four times a wake-up (each a system call,
-// most of them finding nothing) around the one poll that sleeps; at a wake-up
-// a millisecond, that is much of what the animation costs.
-class TX11Wait {
- public:
-  // For the display connection of the window; nothing when it is not on X.
-  static std::optional<TX11Wait> For(SDL_Window* window);
-  // Sleeps until the connection has something to read, a signal comes or
-  // the time is up (no limit when negative); at once when Xlib already holds
-  // events that SDL has not taken. What Xlib has yet to send goes first.
-  // False when the time ran out with nothing come.
-  bool Wait(int timeoutMs) const;
-
- private:
-  TX11Wait(void* display, int connection) : Display_(display), Connection_(connection) {}
-  void* Display_;
-  int Connection_;
-};
-
 #if SELVANE_X11_QUIRKS
 
 // From now on, a request of the display connection that the X server refuses
@@ -86,11 +66,24 @@ void EndOnLostDisplay();
 // manager answers, or it gives no frame.
 std::optional<TFrameExtents> AskFrameExtents(SDL_Window* window);
 
+// Whether the X display of that name lets the program in, asked with
+// standard error quieted: Xlib writes the server's refusal there (such as
+// "Authorization required, ..." and an empty line), where the program's own
+// one line says it.
+bool X11DisplayOpens(const char* name);
+
+// Sets the window's legacy title, WM_NAME, from UTF-8 text as the X
+// conventions want it: STRING (Latin-1) where the text fits, else
+// COMPOUND_TEXT, so that tools that read it (xprop, xdotool) read the text.
+// SDL writes the UTF-8 bytes there typed as STRING. The UTF-8 title,
+// _NET_WM_NAME, is SDL's and stays as it is.
+void SetLegacyTitle(SDL_Window* window, const char* text);
+
 #else
 
+inline bool X11DisplayOpens(const char*) { return true; }
+inline void SetLegacyTitle(SDL_Window*, const char*) {}
 inline void PassOverRefusedXRequests() {}
-inline std::optional<TX11Wait> TX11Wait::For(SDL_Window*) { return std::nullopt; }
-inline bool TX11Wait::Wait(int) const { return true; }
 inline TFullscreenFollower::TFullscreenFollower() {}
 inline TFullscreenFollower::~TFullscreenFollower() {}
 inline void EndOnLostDisplay() {}

@@ -280,7 +280,7 @@ class TWin32Backend final : public TBackend {
     EndedDuringBox_ = endingBefore || ended;
     RethrowPending();
     if (result == 0) {
-      std::fprintf(stderr, "%s: %s\n", request.Caption.c_str(), request.Text.c_str());
+      WriteReportLine(request.Caption, request.Text);
       return -1;
     }
     if (ended || request.Buttons.empty()) return -1;

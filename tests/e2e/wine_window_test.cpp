@@ -38,7 +38,10 @@ class WineTest : public WindowTest {
     for (const char* name : {"SELVANE_WINE", "SELVANE_WINDOWS_SELVANE", "SELVANE_WINDOWS_FAULTS", "WINEPREFIX"}) {
       if (Given(name).empty()) Missing += std::string(Missing.empty() ? "" : ", ") + name;
     }
-    if (Missing.empty()) Shared = std::make_shared<TXSession>(true, TScreen{.WindowManagerKeys = false});
+    if (!Missing.empty()) return;
+    TScreen screen;
+    screen.WindowManagerKeys = false;
+    Shared = std::make_shared<TXSession>(true, screen);
   }
 
   static void TearDownTestSuite() {

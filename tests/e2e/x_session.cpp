@@ -186,10 +186,12 @@ TXSession::TXSession(bool withWindowManager, TScreen screen) {
   int numberPipe[2];
   if (pipe(numberPipe) != 0) throw std::runtime_error("cannot make a pipe");
   try {
+    const std::string size = std::to_string(screen.Width) + "x" + std::to_string(screen.Height);
     std::vector<std::string> argv = {"Xvfb",   "-displayfd", std::to_string(numberPipe[1]),
-                                     "-screen", "0",          "1280x1024x" + std::to_string(screen.Depth),
+                                     "-screen", "0",          size + "x" + std::to_string(screen.Depth),
                                      "-nolisten", "tcp",      "-noreset"};
     if (!screen.SharedMemory) argv.insert(argv.end(), {"-extension", "MIT-SHM"});
+    if (!screen.AuthFile.empty()) argv.insert(argv.end(), {"-auth", screen.AuthFile});
     Server_ = TProcess::Start(argv, {}, Dir_ + "/xvfb.out", Dir_ + "/xvfb.err", numberPipe[1]);
   } catch (...) {
     close(numberPipe[0]);

@@ -65,10 +65,16 @@ struct TImage {
 };
 
 // The X server's screen: its colour depth, and whether clients may hand it
-// pixels through shared memory (a remote display cannot).
+// pixels through shared memory (a remote display cannot); its size; and the
+// authority file whose cookies alone it lets in (empty: anyone).
 struct TScreen {
+  TScreen() = default;
+  TScreen(int depth, bool sharedMemory) : Depth(depth), SharedMemory(sharedMemory) {}
   int Depth = 24;
   bool SharedMemory = true;
+  int Width = 1280;
+  int Height = 1024;
+  std::string AuthFile;
   // Whether the window manager keeps its key bindings (Alt+F4 closes the
   // window it has); without them every key reaches the program, as on
   // Windows, where the system itself turns Alt+F4 into a close.
@@ -77,7 +83,7 @@ struct TScreen {
 
 class TXSession {
  public:
-  // Starts Xvfb (1280 x 1024) and, if asked, openbox.
+  // Starts Xvfb (1280 x 1024 unless the screen says) and, if asked, openbox.
   explicit TXSession(bool withWindowManager, TScreen screen = {});
   ~TXSession();
   TXSession(const TXSession&) = delete;

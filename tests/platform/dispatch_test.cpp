@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/errors.h"
@@ -312,8 +313,21 @@ TEST(HeldReportsTextTest, EachTextWithHowOftenItCameThenTheRestCounted) {
        "甲.\n乙.\n丙.\n（前のメッセージ以降に 3 回発生しました）\n（ほかに 5 件のエラーが発生しました）"},
   };
   for (const TCase& c : cases) EXPECT_EQ(HeldReportsText(c.Reports, c.Others), c.Text);
-  const TReportCount one[] = {{"甲.", 4}};
-  EXPECT_EQ(HeldReportsText(one, 0, " "), "甲. （前のメッセージ以降に 4 回発生しました）");
+}
+
+// A report on standard error is one line whatever line breaks its text has.
+TEST(ReportLineTest, EveryLineBreakBecomesOneSpace) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"一行", "Probe: 一行\n"},
+      {"甲.\n（前のメッセージ以降に 4 回発生しました）", "Probe: 甲. （前のメッセージ以降に 4 回発生しました）\n"},
+      {"a\r\nb\rc\n\nd", "Probe: a b c  d\n"},
+      {"", "Probe: \n"},
+  };
+  for (const auto& [text, line] : cases) {
+    ::testing::internal::CaptureStderr();
+    WriteReportLine("Probe", text);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), line) << text;
+  }
 }
 
 // Every way the window system asks for the end ends the loop after exactly

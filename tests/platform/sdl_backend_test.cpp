@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/errors.h"
 #include "platform/keys.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_keys.h"
@@ -29,7 +30,19 @@ namespace {
 // The hand-overs of the test running now, in order; none when null.
 std::vector<std::vector<SDL_Rect>>* HandOvers = nullptr;
 
+// The windows destroyed while Destroying is set, by their SDL window ID.
+std::vector<Uint32> Destroyed;
+bool Destroying = false;
+
 }  // namespace
+
+// Windows going, seen before SDL destroys them.
+extern "C" void SDL_DestroyWindow(SDL_Window* window) {
+  using TDestroy = void (*)(SDL_Window*);
+  static const auto real = reinterpret_cast<TDestroy>(dlsym(RTLD_NEXT, "SDL_DestroyWindow"));
+  if (Destroying) Destroyed.push_back(SDL_GetWindowID(window));
+  real(window);
+}
 
 // The backend's way to the display, seen before SDL takes it.
 extern "C" int SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* rects, int count) {
@@ -171,10 +184,12 @@ TEST_F(SdlBackendTest, FlushesReachTheDisplayAtMostOnceARefresh) {
   ASSERT_EQ(Shown.size(), 1u) << "the first picture waited";
   EXPECT_TRUE(Covers(Shown[0], 0, 0));
 
+  // Flushes far more often than the display refreshes, for long enough to
+  // span several refreshes however the machine is loaded.
   using TClock = std::chrono::steady_clock;
   const auto start = TClock::now();
   int flushes = 0;
-  while (TClock::now() - start < std::chrono::milliseconds(120)) {
+  while (TClock::now() - start < std::chrono::milliseconds(120) || flushes < 1000) {
     Backend->FillRect(Window, TRect{flushes % 400, 7, flushes % 400 + 1, 8}, static_cast<TColor>(flushes));
     EXPECT_TRUE(Backend->Flush(Window));
     ++flushes;
@@ -202,7 +217,8 @@ TEST_F(SdlBackendTest, WhatIsHeldBackReachesTheDisplayWithoutAnotherFrame) {
   ASSERT_TRUE(heldBack) << "no flush was ever held back";
 
   // No timer runs and no event comes: only the held-back picture can end the
-  // wait. Should it not, a watchdog ends it after a long while.
+  // loop's waits. Should it never go, a watchdog ends the wait after a long
+  // while.
   std::atomic<bool> woken = false;
   std::jthread watchdog([&woken](std::stop_token stop) {
     std::mutex mutex;
@@ -215,7 +231,7 @@ TEST_F(SdlBackendTest, WhatIsHeldBackReachesTheDisplayWithoutAnotherFrame) {
     nudge.type = SDL_USEREVENT;
     SDL_PushEvent(&nudge);
   });
-  Backend->WaitEvents(-1);
+  while (Shown.size() == before && !woken) Backend->WaitEvents(-1);
   watchdog.request_stop();
   watchdog.join();
   EXPECT_FALSE(woken) << "the loop slept past the held-back picture";
@@ -223,6 +239,9 @@ TEST_F(SdlBackendTest, WhatIsHeldBackReachesTheDisplayWithoutAnotherFrame) {
   EXPECT_TRUE(Covers(Shown.back(), 10, 20));
   EXPECT_TRUE(Covers(Shown.back(), 29, 20));
   EXPECT_EQ(PixelAt(15, 20), clWhite);
+  // Nothing else is due: no round hands over anything more.
+  Backend->WaitEvents(30);
+  EXPECT_EQ(Shown.size(), before + 1);
 }
 
 // After an exposure the cleared background and the picture drawn after it go
@@ -429,9 +448,19 @@ TEST_F(SdlBackendTest, TheClockCountsMillisecondsSinceBootAndTheResolutionReques
 }
 
 TEST_F(SdlBackendTest, AfterTheEndWindowsAreGoneAndDestroyingThemDoesNothing) {
+  Destroyed.clear();
+  Destroying = true;
+  const Uint32 id = SDL_GetWindowID(SdlWindow());
+  ASSERT_NE(id, 0u);
   Backend->Close();
-  EXPECT_NO_THROW(Backend->DestroyWindow(Window));
-  EXPECT_NO_THROW(Backend->Close());
+  // On a driver other than X11 the windows go at the end, and SDL with them.
+  EXPECT_EQ(Destroyed, std::vector<Uint32>{id});
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+  EXPECT_THROW(Backend->FillRect(Window, TRect{0, 0, 1, 1}, clWhite), EOutOfResources);
+  Backend->DestroyWindow(Window);
+  Backend->Close();
+  EXPECT_EQ(Destroyed.size(), 1u) << "a window was destroyed twice";
+  Destroying = false;
 }
 
 }  // namespace

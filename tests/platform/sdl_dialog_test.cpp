@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -257,6 +259,43 @@ TEST_F(SdlDialogTest, AStopSignalTakesTheBoxDownAtOnce) {
   ASSERT_FALSE(Sink.Events.empty());
   EXPECT_EQ(Sink.Events.back().Kind, TEventKind::Quit);
   EXPECT_EQ(Sink.Events.back().Signal, SIGINT);
+}
+
+// A font that cannot show every character of the box shows empty boxes for
+// them: the report goes to standard error as well, in one line; with the
+// usual fonts it does not.
+TEST_F(SdlDialogTest, AFontWithoutTheTextsCharactersAlsoWritesTheReportToStandardError) {
+  char dir[] = "/tmp/selvane-fonts-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string config = std::string(dir) + "/fonts.conf";
+  {
+    // DejaVu (fonts-dejavu-core) alone: Latin, Greek, Cyrillic, no Japanese.
+    std::ofstream file(config);
+    file << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
+         << "  <dir>/usr/share/fonts/truetype/dejavu</dir>\n  <cachedir>" << dir << "/cache</cachedir>\n</fontconfig>\n";
+  }
+  const char* before = std::getenv("FONTCONFIG_FILE");
+  const std::string saved = before ? before : "";
+  for (const bool onlyLatin : {true, false}) {
+    if (onlyLatin) {
+      setenv("FONTCONFIG_FILE", config.c_str(), 1);
+    } else if (before) {
+      setenv("FONTCONFIG_FILE", saved.c_str(), 1);
+    } else {
+      unsetenv("FONTCONFIG_FILE");
+    }
+    const int first = Sink.Ticks;
+    Sink.AtTick = [&](int tick) {
+      if (tick == first + 3) Push(Key(SDLK_ESCAPE));
+      if (tick > first + 500) ADD_FAILURE() << "the box was not answered", Push(Key(SDLK_ESCAPE));
+    };
+    TMessageBoxRequest request = Request();
+    request.Text = "一行目\n二行目";
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Backend->ShowMessageBox(request), 1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), onlyLatin ? "Probe box: 一行目 二行目\n" : "") << onlyLatin;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(SdlDialogWithoutDisplayTest, CaptionAndTextGoToStandardErrorInOneLine) {

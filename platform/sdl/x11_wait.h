@@ -1,0 +1,46 @@
+// The SDL backend's own wait for events on an X display, in place of
+// SDL_WaitEventTimeout. It is the one place where the backend does SDL's work
+// itself, and it is there only for what it saves, as bench/x11_wait.sh
+// measures it on Xvfb with openbox (medians of three 10 s runs, 2 cores):
+//   - the stop signals wake it through its own poll: an idle window (the
+//     start-up box up) wakes 0 times a second, against 20 with SDL's wait,
+//     which no held-back signal can end and so must come back to look;
+//   - SDL's event queue is pumped only when the connection has something or
+//     SDL's timed chores are due, not around every sleep: the running
+//     animation takes 3.0 % of a core against 3.7 %, and makes about 4,400
+//     system calls a second against 14,500 (perf stat, raw_syscalls).
+// SELVANE_SDL_WAIT=1 turns it off, and SDL's own wait serves.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace selvane::platform::sdl {
+
+class TX11Wait {
+ public:
+  // For the display connection of the window, woken also when wake (a
+  // descriptor, -1 for none) becomes readable; nothing when the window is
+  // not on X, Xlib is not built in, or SELVANE_SDL_WAIT is set.
+  static std::unique_ptr<TX11Wait> For(SDL_Window* window, int wake);
+
+  // The next of SDL's events, waiting up to waitMs for one (no limit when
+  // negative); false when the time ran out, or the wake descriptor woke the
+  // wait, with none come.
+  bool Next(SDL_Event& event, int waitMs);
+
+ private:
+  TX11Wait(void* display, int connection, int wake) : Display_(display), Connection_(connection), Wake_(wake) {}
+  bool Sleep(int waitMs) const;
+  void Pump();
+
+  void* Display_;
+  int Connection_;
+  int Wake_;
+  std::int64_t LastPump_ = 0;
+};
+
+}  // namespace selvane::platform::sdl
