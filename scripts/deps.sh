@@ -42,10 +42,11 @@ SELVANE_BUILD_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev li
   libx11-dev libstb-dev libcli11-dev netpbm dpkg-dev)
 # What its tests and benchmarks need on top: the test frameworks, and a
 # virtual X server with a window manager and the tools that drive the window;
-# the checkers of the launcher and the manual pages; MPFR, which the tests of
-# the correctly rounded functions compare with.
+# the checkers of the launcher, the AppStream metadata, the manual pages and
+# the Debian package; MPFR, which the tests of the correctly rounded functions
+# compare with.
 SELVANE_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev xvfb xauth openbox xdotool wmctrl x11-utils x11-apps
-  desktop-file-utils groff-base man-db libmpfr-dev)
+  desktop-file-utils appstream lintian groff-base man-db libmpfr-dev)
 # What scripts/windows_check.sh needs on top (test.sh runs it): the mingw-w64
 # cross compilers, Wine (its 32-bit side needs the i386 architecture, which
 # the script adds), NSIS and icoutils for the installer and the icon,

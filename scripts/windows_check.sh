@@ -84,7 +84,7 @@ windows_tests=(scene_tests present_tests allocation_tests reliability_tests dige
 for arch in x86_64 i686; do
   configure "$arch" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-$arch.cmake \
     -DSELVANE_HOST_RENDER="$(realpath "$render_native")"
-  targets=(selvane selvane-render selvane_fault_probe selvane-scene-facts "${windows_tests[@]}")
+  targets=(selvane selvane-render selvane_fault_probe selvane_installer_window selvane-scene-facts "${windows_tests[@]}")
   if [ "$arch" = i686 ]; then
     kept=()
     for t in "${targets[@]}"; do [ "$t" = soft_tests ] || kept+=("$t"); done
@@ -107,7 +107,6 @@ echo "  (the i386 Linux build of the test binaries follows the Wine checks)"
 exe() { echo "$root/$1/$2"; }
 render64=$(exe x86_64 tools/selvane-render.exe)
 render32=$(exe i686 tools/selvane-render.exe)
-installer64=$(ls "$root"/x86_64/Selvane-*-win64.exe)
 installer32=$(ls "$root"/i686/Selvane-*-win32.exe)
 
 # Static facts of the programs: the subsystem, the architecture, no DLL
@@ -468,31 +467,16 @@ if [ "$wine_ok" -eq 1 ]; then
   end_program failing
 
   # ------------------------------------------------------ the installer
+  # Its checks are a CTest test of the build (tests/install), run here with
+  # this script's display and prefix.
   echo
-  echo "The installer (x86-64), silently under Wine:"
-  # (No space in it: the program's arguments reach the installer quoted
-  # where they hold one, and NSIS reads /D= only unquoted.)
-  dest='C:\Games\Selvane'
-  dest_unix="$WINEPREFIX/drive_c/Games/Selvane"
-  status=0
-  timeout 300 "$wine64" "$installer64" /S "/D=$dest" >"$scratch/install.log" 2>&1 || status=$?
-  shortcut=$(find "$WINEPREFIX/drive_c" -path '*Start Menu*' -name 'Selvane.lnk' 2>/dev/null | head -1)
-  if [ "$status" -eq 0 ] && [ -f "$dest_unix/selvane.exe" ] && [ -f "$dest_unix/selvane-render.exe" ] && [ -f "$dest_unix/Uninstall.exe" ]; then
-    pass "installs the programs and the uninstaller" "$(cd "$dest_unix" && ls | tr '\n' ' ')"
-  else fail "installs the programs and the uninstaller" "status $status: $(ls "$dest_unix" 2>&1 | tr '\n' ' ')"; fi
-  if [ -n "$shortcut" ]; then
-    pass "a Start-menu entry named Selvane" "${shortcut#"$WINEPREFIX/drive_c/"}"
-  else fail "a Start-menu entry named Selvane" "none"; fi
-  if [ -f "$dest_unix/selvane-render.exe" ] && [ "$("$wine64" "$dest_unix/selvane-render.exe" --at 2500 2>/dev/null)" = "$("$render_native" --at 2500)" ]; then
-    pass "the installed renderer renders"
-  else fail "the installed renderer renders"; fi
-  # The uninstaller copies itself away and runs from there: wait for it.
-  "$wine64" "$dest_unix/Uninstall.exe" /S >/dev/null 2>&1 || true
-  for _ in $(seq 150); do [ ! -e "$dest_unix/selvane.exe" ] && [ ! -e "$dest_unix/Uninstall.exe" ] && break; sleep 0.2; done
-  sleep 1
-  left=$(find "$WINEPREFIX/drive_c" -path '*Start Menu*' -name 'Selvane*' 2>/dev/null || true)
-  if [ ! -e "$dest_unix" ] && [ -z "$left" ]; then pass "the uninstaller removes the programs, the folder and the entry"
-  else fail "the uninstaller removes the programs, the folder and the entry" "left: $(ls -A "$dest_unix" 2>/dev/null | tr '\n' ' ') $left"; fi
+  echo "The installer (x86-64), under Wine:"
+  if ctest --test-dir "$root/x86_64" -R '^selvane_windows_installer$' --output-on-failure >"$out/installer.log" 2>&1; then
+    pass "selvane_windows_installer" "$(grep -c '^ok:' "$out/installer.log") checks"
+  else
+    fail "selvane_windows_installer" "$(grep -c '^FAIL' "$out/installer.log") checks failed"
+    grep '^FAIL' "$out/installer.log" | sed 's/^/      /' || true
+  fi
 fi
 
 # ---------------------------------------------------------------- i686
