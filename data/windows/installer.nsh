@@ -5,8 +5,10 @@
 ;
 ; A program that runs cannot be deleted on Windows, so an uninstaller that
 ; merely deletes files leaves a running Selvane behind without a word. The
-; window shows only an animation and holds nothing to save, so it is asked to
-; close, as the close box would, and the removal goes on once it has ended. A
+; window shows only an animation and holds nothing to save, so the Selvane of
+; the folder being removed is asked to close, as its close box would, and the
+; removal goes on once it has ended (a Selvane run from elsewhere, such as a
+; copy from the zip, is left alone). A
 ; render in a console is a user's work that may run for hours: it is not
 ; stopped, and what it holds is removed at the next restart, with a message
 ; (and the exit code 3010, "restart needed", when silent).
@@ -39,10 +41,44 @@
   ${EndIf}
 !macroend
 
+; Sets $R4 to the program file of the process that owns window HWND
+; ("" when that cannot be told).
+!macro SelvaneProgramOf HWND
+  Push $1
+  Push $2
+  StrCpy $R4 ""
+  System::Call 'user32::GetWindowThreadProcessId(p ${HWND}, *i .r1) i'
+  ; PROCESS_QUERY_LIMITED_INFORMATION
+  System::Call 'kernel32::OpenProcess(i 0x1000, i 0, i r1) p .r2'
+  ${If} $2 <> 0
+    System::Call 'kernel32::QueryFullProcessImageNameW(p r2, i 0, w .R4, *i ${NSIS_MAX_STRLEN}) i'
+    System::Call 'kernel32::CloseHandle(p r2)'
+  ${EndIf}
+  Pop $2
+  Pop $1
+!macroend
+
+; Sends the close request its close box sends to every window of a Selvane
+; that runs from DIR; a Selvane run from anywhere else is left alone.
+!macro SelvaneAskToClose DIR
+  StrCpy $R7 0
+  ${Do}
+    FindWindow $R7 "SelvaneForm" "" 0 $R7
+    ${If} $R7 == 0
+      ${ExitDo}
+    ${EndIf}
+    !insertmacro SelvaneProgramOf $R7
+    ; (Compared without regard to case, as Windows names files.)
+    ${If} $R4 == "${DIR}\selvane.exe"
+      SendMessage $R7 ${WM_CLOSE} 0 0 /TIMEOUT=2000
+    ${EndIf}
+  ${Loop}
+!macroend
+
 ; Ends the Selvane that runs from DIR, if one does: after asking (OK by
-; default when silent; Cancel stops the installer or uninstaller), every
-; Selvane window is sent the close request its close box sends, and the
-; program's file is watched until it is free or the deadline passes.
+; default when silent; Cancel stops the installer or uninstaller), its window
+; is sent the close request, again every two seconds, and its program's file
+; is watched until it is free or the deadline passes.
 ; Leaves $R9 at 1 when no Selvane runs from DIR any more, 0 when it still does.
 !macro SelvaneEndProgram DIR
   StrCpy $R9 1
@@ -53,20 +89,16 @@
     ${EndIf}
     DetailPrint "Closing Selvane (${DIR}\selvane.exe)"
     StrCpy $R8 0
-    StrCpy $R6 0
     ${Do}
-      ; Each window once: the next FindWindow finds the next one, if several run.
-      FindWindow $R7 "SelvaneForm"
-      ${If} $R7 <> 0
-      ${AndIf} $R7 <> $R6
-        SendMessage $R7 ${WM_CLOSE} 0 0 /TIMEOUT=2000
-        StrCpy $R6 $R7
+      IntOp $R6 $R8 % 20
+      ${If} $R6 == 0
+        !insertmacro SelvaneAskToClose "${DIR}"
       ${EndIf}
+      Sleep 100
       !insertmacro SelvaneInUse "${DIR}\selvane.exe"
       ${If} $R5 == 0
         ${ExitDo}
       ${EndIf}
-      Sleep 100
       IntOp $R8 $R8 + 1
     ${LoopUntil} $R8 >= ${SELVANE_CLOSE_DEADLINE}
     ${If} $R5 == 1

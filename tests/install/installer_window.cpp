@@ -2,10 +2,11 @@
 // tests/install/windows_installer_test.sh (under Wine, where no tool of the
 // build machine can read a Windows control's text).
 //
-//   selvane_installer_window TITLE          prints the class and the text of
-//                                           every control of the visible
-//                                           top-level windows titled TITLE
-//                                           (spaces at the end aside)
+//   selvane_installer_window TITLE          prints a line "window" for each
+//                                           visible top-level window titled
+//                                           TITLE (spaces at the end aside),
+//                                           then the class and the text of
+//                                           each of its controls
 //   selvane_installer_window TITLE BUTTON   presses the button of those
 //                                           windows whose text is BUTTON (its
 //                                           "&" marks left out)
@@ -102,16 +103,18 @@ int main() {
     std::fprintf(stderr, "no window titled %s\n", Utf8(argv[1]).c_str());
     return 1;
   }
-  std::vector<TControl> controls;
-  for (HWND window : search.Windows) EnumChildWindows(window, CollectControl, reinterpret_cast<LPARAM>(&controls));
-
   if (argc == 2) {
-    for (const TControl& control : controls) {
-      const std::string line = Utf8(control.Class) + ": " + Utf8(control.Text) + "\n";
-      std::fwrite(line.data(), 1, line.size(), stdout);
+    for (HWND window : search.Windows) {
+      std::vector<TControl> controls;
+      EnumChildWindows(window, CollectControl, reinterpret_cast<LPARAM>(&controls));
+      std::string text = "window\n";
+      for (const TControl& control : controls) text += Utf8(control.Class) + ": " + Utf8(control.Text) + "\n";
+      std::fwrite(text.data(), 1, text.size(), stdout);
     }
     return 0;
   }
+  std::vector<TControl> controls;
+  for (HWND window : search.Windows) EnumChildWindows(window, CollectControl, reinterpret_cast<LPARAM>(&controls));
   const std::wstring wanted = WithoutAccelerators(argv[2]);
   for (const TControl& control : controls) {
     if (_wcsicmp(control.Class.c_str(), L"Button") != 0 || WithoutAccelerators(control.Text) != wanted) continue;

@@ -36,7 +36,7 @@ cannot_run() { echo "FAIL: cannot run the installer checks: $*"; exit 1; }
   cannot_run "no Wine (the build's CMAKE_CROSSCOMPILING_EMULATOR is \"$wine\"): install the Debian package wine and configure again"
 [ -n "${WINEPREFIX:-}" ] ||
   cannot_run "WINEPREFIX is not set: make a prefix (WINEPREFIX=DIR wine wineboot -u) and export WINEPREFIX"
-[ -f "$WINEPREFIX/system.reg" ] && [ -d "$WINEPREFIX/drive_c" ] ||
+[ -d "$WINEPREFIX/drive_c/windows/system32" ] ||
   cannot_run "WINEPREFIX=$WINEPREFIX is not a made Wine prefix: run wine wineboot -u with it first"
 [ -n "${DISPLAY:-}" ] ||
   cannot_run "DISPLAY is not set: start an X server (Xvfb :N -screen 0 1280x1024x24) and export DISPLAY=:N"
@@ -106,7 +106,7 @@ earlier=$(registry_value "$uninstall_key" UninstallString)
 
 # ---------------------------------------------------------- the licence page
 start setup "$installer"
-licence_shown() { installer_window >"$work/page.txt" && grep -q 'I Agree\|I &Agree' "$work/page.txt"; }
+licence_shown() { installer_window >"$work/page.txt" && grep -q '^Button: I &\?Agree$' "$work/page.txt"; }
 next_until_licence() { licence_shown || { installer_window "Next >" >/dev/null; false; }; }
 within 120 next_until_licence
 check "the installer shows the licence page" 'licence_shown'
@@ -124,7 +124,7 @@ check "cancelled there, it ends and installs nothing" \
 status=0
 timeout 300 "$wine" "$installer" /S "/D=$A_win" >"$work/install.log" 2>&1 || status=$?
 check "a silent install ends with status 0 ($status)" '[ "$status" -eq 0 ]'
-check "it puts the programs, the licence and the uninstaller in the folder ($(ls "$A" 2>&1 | tr '\n' ' '))" \
+check "it puts the programs, the licence and the uninstaller in the folder ($(ls "$A" 2>/dev/null | tr '\n' ' '))" \
   '[ -f "$A/selvane.exe" ] && [ -f "$A/selvane-render.exe" ] && [ -f "$A/Uninstall.exe" ] && [ -f "$A/LICENSE.txt" ]'
 first_line=$'MIT License\r'
 check "the installed licence is the project's, in Windows' line ends" \
@@ -139,10 +139,17 @@ check "the installed renderer renders as the built one" \
   '[ "$(echo "$installed_lines" | grep -c "^frame=")" -eq 2 ] && [ "$installed_lines" = "$built_lines" ]'
 
 # ------------------------------------------- a second folder over the first
+# With the first installation's Selvane running, which the installer closes.
+selvane_windows() { "$wine" "$window_tool" Selvane 2>/dev/null | tr -d '\r' | grep -c '^window$'; }
+windows_are() { [ "$(selvane_windows)" -eq "$1" ]; }
+start first "$A/selvane.exe"
+check "the first installation's Selvane opens its window" 'within 120 windows_are 1'
 status=0
 timeout 300 "$wine" "$installer" /S "/D=$B_win" >"$work/install-b.log" 2>&1 || status=$?
 check "installing into a second folder ends with status 0 ($status)" '[ "$status" -eq 0 ]'
-check "the first installation is gone, folder and all ($(ls -A "$A" 2>&1 | tr '\n' ' '))" '[ ! -e "$A" ]'
+check "it closes the first installation's Selvane, which ends with status 0 ($(status_of first))" \
+  'within 60 ended first && [ "$(status_of first)" = 0 ]'
+check "the first installation is gone, folder and all ($(ls -A "$A" 2>/dev/null | tr '\n' ' '))" '[ ! -e "$A" ]'
 check "the second is in place" '[ -f "$B/selvane.exe" ] && [ -f "$B/selvane-render.exe" ] && [ -f "$B/Uninstall.exe" ]'
 check "one Apps entry, the second's" \
   '[ "$(registry_value "$uninstall_key" UninstallString)" = "\"$B_win\\Uninstall.exe\"" ]'
@@ -150,17 +157,23 @@ check "one Start-menu entry, starting the second" \
   'shortcut=$(shortcuts | grep "/Selvane.lnk$") && [ "$(echo "$shortcut" | wc -l)" -eq 1 ] && strings -a "$shortcut" | grep -qxF "$B_win\\selvane.exe"'
 
 # --------------------------------------- uninstalling while Selvane runs
+# Two run: the installed one, and one from elsewhere (the build's), which the
+# uninstaller must leave alone.
+start other "$program"
+check "a Selvane from elsewhere opens its window" 'within 120 windows_are 1'
 start program "$B/selvane.exe"
-program_window() { "$wine" "$window_tool" Selvane >/dev/null 2>&1; }
-check "the installed Selvane opens its window" 'within 120 program_window'
+check "the installed Selvane opens its window" 'within 120 windows_are 2'
 "$wine" "$B/Uninstall.exe" /S >"$work/uninstall.log" 2>&1
 # The uninstaller copies itself away and goes on from there.
 uninstalled() { ended program && [ ! -e "$B" ] && unregistered && no_shortcuts; }
 within 180 uninstalled
-check "the uninstaller closes the running Selvane, which ends with status 0 ($(status_of program))" \
+check "the uninstaller closes the installed Selvane, which ends with status 0 ($(status_of program))" \
   '[ "$(status_of program)" = 0 ]'
-check "and removes the programs, the folder ($(ls -A "$B" 2>&1 | tr '\n' ' '))" '[ ! -e "$B" ]'
+check "and removes the programs, the folder ($(ls -A "$B" 2>/dev/null | tr '\n' ' '))" '[ ! -e "$B" ]'
 check "the Apps entry and the Start-menu entry" 'unregistered && no_shortcuts'
+check "the Selvane from elsewhere runs on ($(status_of other))" '! ended other && windows_are 1'
+kill -KILL "$(cat "$work/other.pid")" 2>/dev/null
+within 60 ended other
 
 # ---------------------------------------- uninstalling while a render runs
 status=0
