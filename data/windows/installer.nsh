@@ -129,6 +129,8 @@
 ; The installer's first step, before the files are copied: an earlier
 ; installation, found by its entry in the Uninstall list (of all users or of
 ; this one), is removed by its own uninstaller, run in place and waited for.
+; An entry whose uninstaller is gone is left for this installation's to
+; replace.
 !macro SelvaneReplaceEarlier
   ReadRegStr $R0 HKLM "${SELVANE_UNINSTALL_KEY}" "UninstallString"
   ${If} $R0 == ""
@@ -142,6 +144,15 @@
       StrCpy $R0 $R0 -1
     ${EndIf}
     ${GetParent} "$R0" $R1
+  ${EndIf}
+  ${If} $R0 != ""
+  ${AndIfNot} ${FileExists} "$R0"
+    ; Its folder was deleted by hand: nothing is left to remove, and this
+    ; installation's entries take the place of its own.
+    DetailPrint "The earlier installation in $R1 is gone already"
+    StrCpy $R0 ""
+  ${EndIf}
+  ${If} $R0 != ""
     DetailPrint "Removing the earlier installation in $R1"
     !insertmacro SelvaneEndProgram "$R1"
     !insertmacro SelvaneInUse "$R1\selvane-render.exe"

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The Windows installer made by `cpack -G NSIS`, under Wine, as a user meets
-# it: the licence page; a silent install (the programs, the licence, the
-# uninstaller, the Start-menu entry, the Apps entry, a renderer that renders);
-# an install into a second folder while the first installation is there (the
-# first goes, nothing is orphaned); an uninstall while Selvane runs (it is
-# closed, everything goes); an uninstall while a render runs (what the render
-# holds goes at the next restart, which Wine's wineboot -r plays); and the zip
-# made beside the installer.
+# it: a silent install (the programs, the licence, the uninstaller, the
+# Start-menu entry, the Apps entry, a renderer that renders); the installer's
+# pages (the licence, the installation's folder offered); an install into a
+# second folder while the first installation is there and its Selvane runs
+# (the first goes, nothing is orphaned); an uninstall while Selvane runs (it is
+# closed, everything goes, a Selvane run from elsewhere is left alone); an
+# uninstall while a render runs (what the render holds goes at the next
+# restart, which Wine's wineboot -r plays); and the zip made beside the
+# installer.
 #
 # Arguments: <wine> <installer .exe> <selvane.exe> <selvane-render.exe>
 #            <selvane_installer_window.exe> <version> <registry view: 64 or 32>
@@ -100,30 +102,17 @@ base=$WINEPREFIX/drive_c/selvane-installer-test
 # they hold one, and NSIS reads /D= only unquoted.)
 A_win="$base_win\\A" A=$base/A
 B_win="$base_win\\B" B=$base/B
+# The test begins with an installation whose folder was deleted by hand (as
+# an earlier run that failed may leave), which must not stop the installer.
 rm -rf "$base"
-earlier=$(registry_value "$uninstall_key" UninstallString)
-[ -n "$earlier" ] && echo "(a Selvane installation is in this prefix already: $earlier; the installs below replace it)"
-
-# ---------------------------------------------------------- the licence page
-start setup "$installer"
-licence_shown() { installer_window >"$work/page.txt" && grep -q '^Button: I &\?Agree$' "$work/page.txt"; }
-next_until_licence() { licence_shown || { installer_window "Next >" >/dev/null; false; }; }
-within 120 next_until_licence
-check "the installer shows the licence page" 'licence_shown'
-check "  with the project's MIT licence" \
-  'grep -qx "RichEdit[0-9A-Za-z]*: MIT License" "$work/page.txt" && grep -qx "Copyright (c) [0-9]* The Selvane developers" "$work/page.txt"'
-check "  and the notices of the software linked into the programs" \
-  'grep -q "^stb_image_write" "$work/page.txt" && grep -q "^CLI11" "$work/page.txt" && grep -q "^The mingw-w64 runtime" "$work/page.txt"'
-# Cancel, and yes, quit.
-cancel_until_ended() { ended setup || { installer_window "Cancel" >/dev/null; installer_window "Yes" >/dev/null; false; }; }
-within 120 cancel_until_ended
-check "cancelled there, it ends and installs nothing" \
-  'ended setup && [ "$(registry_value "$uninstall_key" UninstallString)" = "$earlier" ] && [ ! -e "$WINEPREFIX/drive_c/Program Files/Selvane" ]'
+gone_win="$base_win\\gone"
+"$wine" reg add "$uninstall_key" /v UninstallString /d "\"$gone_win\\Uninstall.exe\"" "/reg:$view" /f >/dev/null 2>&1
+check "an Apps entry whose folder is gone" '[ "$(registry_value "$uninstall_key" UninstallString)" = "\"$gone_win\\Uninstall.exe\"" ]'
 
 # ---------------------------------------------------------- a silent install
 status=0
 timeout 300 "$wine" "$installer" /S "/D=$A_win" >"$work/install.log" 2>&1 || status=$?
-check "a silent install ends with status 0 ($status)" '[ "$status" -eq 0 ]'
+check "a silent install over it ends with status 0 ($status)" '[ "$status" -eq 0 ]'
 check "it puts the programs, the licence and the uninstaller in the folder ($(ls "$A" 2>/dev/null | tr '\n' ' '))" \
   '[ -f "$A/selvane.exe" ] && [ -f "$A/selvane-render.exe" ] && [ -f "$A/Uninstall.exe" ] && [ -f "$A/LICENSE.txt" ]'
 first_line=$'MIT License\r'
@@ -137,6 +126,36 @@ installed_lines=$("$wine" "$A/selvane-render.exe" --at 0,2500 2>&1 | tr -d '\r')
 built_lines=$("$wine" "$render" --at 0,2500 2>&1 | tr -d '\r')
 check "the installed renderer renders as the built one" \
   '[ "$(echo "$installed_lines" | grep -c "^frame=")" -eq 2 ] && [ "$installed_lines" = "$built_lines" ]'
+
+# ------------------------------------ the installer's pages, over it
+# The licence page, then the folder page, which offers the installation's
+# folder; then Cancel. Each press waits for the page to change, so none
+# skips a page.
+start setup "$installer"
+page_is() { installer_window >"$work/page.txt" && grep -q "$1" "$work/page.txt"; }
+page_changed() { installer_window >"$work/now.txt" && ! cmp -s "$work/now.txt" "$work/page.txt"; }
+go_to() {  # a line of the page to reach, the button that leaves the pages before it
+  local end=$((SECONDS + 120))
+  until page_is "$1"; do
+    [ "$SECONDS" -ge "$end" ] && return 1
+    if grep -q '^window$' "$work/page.txt" && installer_window "$2" >/dev/null; then within 30 page_changed; fi
+    sleep 0.2
+  done
+}
+check "the installer shows the licence page" 'go_to "^Button: I &Agree$" "Next >"'
+check "  with the project's MIT licence" \
+  'grep -qx "RichEdit[0-9A-Za-z]*: MIT License" "$work/page.txt" && grep -qx "Copyright (c) [0-9]* The Selvane developers" "$work/page.txt"'
+check "  and the notices of the software linked into the programs" \
+  'grep -q "^stb_image_write" "$work/page.txt" && grep -q "^CLI11" "$work/page.txt" && grep -q "^The mingw-w64 runtime" "$work/page.txt"'
+# (The page shows the folder with a backslash at its end.)
+folder_offered() { sed -n 's/^Edit: //p' "$work/page.txt" | sed 's/\\$//'; }
+go_to "^Static: Choose Install Location$" "I Agree"
+check "its folder page offers the installation's folder ($(folder_offered))" '[ "$(folder_offered)" = "$A_win" ]'
+# Cancel, and yes, quit.
+cancel_until_ended() { ended setup || { installer_window "Cancel" >/dev/null; installer_window "Yes" >/dev/null; false; }; }
+within 120 cancel_until_ended
+check "cancelled there, it ends and leaves the installation as it was" \
+  'ended setup && [ "$(registry_value "$uninstall_key" UninstallString)" = "\"$A_win\\Uninstall.exe\"" ] && [ -f "$A/selvane.exe" ] && [ ! -e "$WINEPREFIX/drive_c/Program Files/Selvane" ]'
 
 # ------------------------------------------- a second folder over the first
 # With the first installation's Selvane running, which the installer closes.
