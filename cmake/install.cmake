@@ -1,11 +1,27 @@
 # Installing Selvane as a desktop program, and packaging it for Debian.
 #
 #   cmake --install build --prefix P   P/bin/selvane, P/bin/selvane-render, the
-#                                      launcher, the icon and the manual pages
+#                                      launcher, the icon, the AppStream
+#                                      metadata, the manual pages, and the
+#                                      licence and changelog in
+#                                      P/share/doc/selvane
 #   cpack -G DEB (in build)            selvane_<version>_<arch>.deb
 #
 # The windowed program, its launcher, icon and manual page come along only when
 # it is built (SELVANE_BUILD_WINDOW); the renderer always does.
+
+# How the project is reached and known, for every package: the contact (the
+# Debian Maintainer, the installer's Contact), the web address (the AppStream
+# homepage and screenshot, the installer's "more information") and the id
+# desktops and software centres know the program by (the launcher's and the
+# AppStream file's names). The project has no web site or domain of its own
+# yet, so the address is under a name reserved for that case (.example);
+# the id is its reverse. Change the three together when it has one.
+set(SELVANE_CONTACT_NAME "Selvane developers")
+set(SELVANE_CONTACT_ADDRESS "selvane@selvane.example")
+set(SELVANE_HOMEPAGE "https://selvane.example/")
+set(SELVANE_APP_ID example.selvane.Selvane)
+
 if(WIN32)
   # A folder of programs, an installer and a zip: cmake/windows.cmake.
   include(${CMAKE_CURRENT_LIST_DIR}/windows.cmake)
@@ -19,8 +35,58 @@ set(SELVANE_SHARE_DIR ${PROJECT_BINARY_DIR}/share)
 
 install(TARGETS selvane-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# Manual pages, with the version filled in, compressed as Debian keeps them.
+# The release history, in Debian's changelog format (data/debian/changelog).
+# Its newest entry is the release being built: its version must be the
+# project's, and its date is the release date the AppStream file gives.
+file(STRINGS ${SELVANE_DATA_DIR}/debian/changelog changelog_lines)
+list(GET changelog_lines 0 changelog_top)
+string(REPLACE "." "\\." version_pattern ${PROJECT_VERSION})
+if(NOT changelog_top MATCHES "^selvane \\(${version_pattern}\\) ")
+  message(FATAL_ERROR "data/debian/changelog begins with \"${changelog_top}\": "
+    "its newest entry must be the project's version ${PROJECT_VERSION} (add an entry for it)")
+endif()
+foreach(line IN LISTS changelog_lines)
+  if(line MATCHES "^ -- .*>  [A-Z][a-z][a-z], ([0-9][0-9]?) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
+    set(day ${CMAKE_MATCH_1})
+    set(month_name ${CMAKE_MATCH_2})
+    set(year ${CMAKE_MATCH_3})
+    break()
+  endif()
+endforeach()
+set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+list(FIND months "${month_name}" month)
+if(NOT DEFINED year OR month EQUAL -1)
+  message(FATAL_ERROR "data/debian/changelog: the newest entry has no date line that can be read")
+endif()
+math(EXPR month "${month} + 1" OUTPUT_FORMAT DECIMAL)
+if(month LESS 10)
+  set(month 0${month})
+endif()
+if(day LESS 10)
+  set(day 0${day})
+endif()
+set(SELVANE_RELEASE_DATE ${year}-${month}-${day})
+
+# The licence (Debian's machine-readable form: the project's and that of what
+# selvane-render has compiled in) and the changelog, where Debian keeps them.
+set(SELVANE_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/selvane)
+configure_file(${SELVANE_DATA_DIR}/debian/copyright.in ${SELVANE_SHARE_DIR}/doc/copyright @ONLY)
+install(FILES ${SELVANE_SHARE_DIR}/doc/copyright DESTINATION ${SELVANE_DOC_DIR})
 find_program(SELVANE_GZIP gzip)
+set(changelog ${SELVANE_SHARE_DIR}/doc/changelog)
+configure_file(${SELVANE_DATA_DIR}/debian/changelog ${changelog} COPYONLY)
+if(SELVANE_GZIP)
+  add_custom_command(OUTPUT ${changelog}.gz
+    COMMAND ${SELVANE_GZIP} -9nkf ${changelog}
+    DEPENDS ${changelog}
+    COMMENT "Compressing the changelog"
+    VERBATIM)
+  add_custom_target(selvane_changelog ALL DEPENDS ${changelog}.gz)
+  set(changelog ${changelog}.gz)
+endif()
+install(FILES ${changelog} DESTINATION ${SELVANE_DOC_DIR})
+
+# Manual pages, with the version filled in, compressed as Debian keeps them.
 set(man_pages selvane-render)
 if(TARGET selvane)
   list(APPEND man_pages selvane)
@@ -44,7 +110,13 @@ add_custom_target(selvane_man_pages ALL DEPENDS ${man_outputs})
 
 if(TARGET selvane)
   install(TARGETS selvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES ${SELVANE_DATA_DIR}/selvane.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  # The launcher and the AppStream metadata that software centres list the
+  # program by, both named by the program's id.
+  install(FILES ${SELVANE_DATA_DIR}/selvane.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
+    RENAME ${SELVANE_APP_ID}.desktop)
+  set(metainfo ${SELVANE_SHARE_DIR}/metainfo/${SELVANE_APP_ID}.metainfo.xml)
+  configure_file(${SELVANE_DATA_DIR}/selvane.metainfo.xml.in ${metainfo} @ONLY)
+  install(FILES ${metainfo} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
   # The icon: a frame of the animation, made by the renderer just built and
   # cut to size with netpbm. Without netpbm the programs build and install
@@ -88,8 +160,9 @@ endif()
 # fontconfig at run time, declared here.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME selvane)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Selvane developers")
-set(CPACK_PACKAGE_CONTACT "Selvane developers")
+set(CPACK_PACKAGE_CONTACT "${SELVANE_CONTACT_NAME} <${SELVANE_CONTACT_ADDRESS}>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "tilted spiral galaxy turning behind a field of stars")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "A small desktop animation: one 400 by 400 window on black shows a spiral
 galaxy seen at an angle, with a pale core and six arms that turn clockwise and
@@ -98,8 +171,13 @@ the viewer in perspective. Every frame is computed exactly in software.
 .
 selvane-render makes the same frames without a window, as PNG pictures or
 raw colour grids.")
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Selvane developers")
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${SELVANE_CONTACT_NAME} <${SELVANE_CONTACT_ADDRESS}>")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${SELVANE_HOMEPAGE})
+# An animation for the X desktop, as the screen hacks are, with a command
+# that renders it: not a game, so section x11 and the programs in /usr/bin,
+# where every user's PATH, root's too, finds the renderer (Debian keeps
+# /usr/games for the games section, and off root's PATH).
+set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

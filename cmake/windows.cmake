@@ -4,14 +4,33 @@
 # version, and cpack's installer (NSIS) and zip.
 #
 #   cpack -G NSIS (in the build)   Selvane-<version>-win64.exe (win32 for i686):
-#                                  the programs, a Start-menu entry "Selvane"
-#                                  and an uninstaller; silent with /S /D=DIR
+#                                  the licence, the programs, a Start-menu
+#                                  entry "Selvane" and an uninstaller; silent
+#                                  with /S /D=DIR
 #   cpack -G ZIP                   Selvane-<version>-win64.zip: the programs
+#                                  and the licence
+#
+# The version everywhere (the installer, the zip's name, selvane.exe's
+# version resource) is the project's.
+
+# The licence as a Windows user reads it (Notepad, the installer's licence
+# page): the project's, then those of the software linked into the programs,
+# with CR LF line ends.
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
+file(READ ${PROJECT_SOURCE_DIR}/data/windows/third_party.txt third_party)
+set(SELVANE_WINDOWS_LICENSE ${PROJECT_BINARY_DIR}/LICENSE.txt)
+file(CONFIGURE OUTPUT ${SELVANE_WINDOWS_LICENSE} CONTENT "${licence}${third_party}" @ONLY NEWLINE_STYLE CRLF)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/data/windows/third_party.txt)
+install(FILES ${SELVANE_WINDOWS_LICENSE} DESTINATION .)
+
+set(CPACK_PACKAGE_NAME Selvane)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_RESOURCE_FILE_LICENSE ${SELVANE_WINDOWS_LICENSE})
 
 install(TARGETS selvane-render RUNTIME DESTINATION .)
 if(NOT TARGET selvane)
   set(CPACK_GENERATOR ZIP)
-  set(CPACK_PACKAGE_NAME Selvane)
   include(CPack)
   return()
 endif()
@@ -124,7 +143,6 @@ add_dependencies(selvane selvane_windows_icon)
 
 # The installer and the zip.
 set(CPACK_GENERATOR NSIS ZIP)
-set(CPACK_PACKAGE_NAME Selvane)
 set(CPACK_PACKAGE_VENDOR "Selvane developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "tilted spiral galaxy turning behind a field of stars")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY Selvane)
@@ -138,13 +156,33 @@ set(CPACK_NSIS_DISPLAY_NAME Selvane)
 set(CPACK_NSIS_MUI_ICON ${icon})
 set(CPACK_NSIS_MUI_UNIICON ${icon})
 set(CPACK_NSIS_INSTALLED_ICON_NAME selvane.exe)
+set(CPACK_NSIS_CONTACT ${SELVANE_CONTACT_ADDRESS})
+set(CPACK_NSIS_URL_INFO_ABOUT ${SELVANE_HOMEPAGE})
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   # A 64-bit installer (NSIS's amd64 stubs) for the 64-bit programs: it
   # needs no 32-bit subsystem and installs into the 64-bit Program Files.
-  set(CPACK_NSIS_DEFINES "Target amd64-unicode")
+  set(nsis_target "Target amd64-unicode")
   set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
+  set(CPACK_SYSTEM_NAME win64)
 else()
-  set(CPACK_NSIS_DEFINES "Unicode true")
+  set(nsis_target "Unicode true")
+  set(CPACK_SYSTEM_NAME win32)
 endif()
+set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${CPACK_PACKAGE_VERSION}-${CPACK_SYSTEM_NAME})
+# Where cpack puts the installer, for the test that installs it.
+set_property(TARGET selvane PROPERTY SELVANE_INSTALLER ${PROJECT_BINARY_DIR}/${CPACK_PACKAGE_FILE_NAME}.exe)
+# What the installer and the uninstaller do beyond CPack's script
+# (data/windows/installer.nsh): the installer removes an earlier installation
+# first, wherever it is, and offers its folder; the uninstaller closes a
+# running Selvane before removing it, and leaves what a running render holds
+# to the next restart.
+set(CPACK_NSIS_DEFINES "${nsis_target}
+  !define SELVANE_UNINSTALL_KEY \"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\${CPACK_PACKAGE_INSTALL_REGISTRY_KEY}\"
+  !include \"${PROJECT_SOURCE_DIR}/data/windows/installer.nsh\"
+  InstallDirRegKey HKLM \"Software\\${CPACK_PACKAGE_VENDOR}\\${CPACK_PACKAGE_INSTALL_REGISTRY_KEY}\" \"\"")
+set(CPACK_NSIS_EXTRA_PREINSTALL_COMMANDS "!insertmacro SelvaneReplaceEarlier")
+set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "!insertmacro SelvaneUninstallFirst")
 set(CPACK_STRIP_FILES ON)
+# The values above reach cpack as written, quotes and backslashes included.
+set(CPACK_VERBATIM_VARIABLES ON)
 include(CPack)

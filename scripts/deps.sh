@@ -50,11 +50,11 @@ SELVANE_BUILD_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev li
 # What its tests and benchmarks need on top: the test frameworks, and a
 # virtual X server with a window manager and the tools that drive the window,
 # and a font without Japanese for the box whose text its font cannot show;
-# the checkers of the launcher and the manual pages; MPFR, which the tests of
-# the correctly rounded functions compare with; Python for the comparisons
-# with the native build.
+# the checkers of the launcher, the AppStream metadata, the manual pages and
+# the Debian package; MPFR, which the tests of the correctly rounded
+# functions compare with; Python for the comparisons with the native build.
 SELVANE_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev xvfb xauth openbox xdotool wmctrl x11-utils x11-apps
-  fonts-dejavu-core desktop-file-utils groff-base man-db libmpfr-dev python3)
+  fonts-dejavu-core desktop-file-utils appstream lintian groff-base man-db libmpfr-dev python3)
 # The arm64 build (scripts/cross_check.sh): the cross compiler, GoogleTest for
 # arm64 (multiarch) and qemu-user to run what it makes.
 SELVANE_CROSS_ARCHITECTURES=(arm64)

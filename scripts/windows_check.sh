@@ -23,7 +23,12 @@ selvane_ensure_packages "${SELVANE_BUILD_PACKAGES[@]}" "${SELVANE_TEST_PACKAGES[
 # entries on the host) while the first target compiles.
 export WINEPREFIX=${WINEPREFIX:-$(mktemp -d "${TMPDIR:-/tmp}/selvane-wine.XXXXXX")/prefix}
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+# The installer's pages need a display; the window's checks start their own.
+exec 3< <(exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null)
+xvfb=$!
+read -r -t 30 display <&3 || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$display"
+trap 'wineserver -k >/dev/null 2>&1 || true; kill "$xvfb" 2>/dev/null || true' EXIT
 run_wine=1
 [ "${SELVANE_SKIP_WINE:-}" = 1 ] && run_wine=0
 [ "$run_wine" -eq 1 ] && { timeout 600 wineboot -u >"${WINEPREFIX%/prefix}.wineboot.log" 2>&1 & }

@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
 # What `cmake --install` puts on a desktop: the programs, the launcher, the
-# icon made from a frame, and manual pages that render cleanly and name every
-# option the renderer takes.
-# Arguments: <cmake> <build dir> <window built: 1 or 0>
+# icon made from a frame, the AppStream metadata software centres list the
+# program by, the licence and the changelog, and manual pages that render
+# cleanly and name every option the renderer takes.
+# Arguments: <cmake> <build dir> <window built: 1 or 0> <version>
 set -u
-cmake=$1 build=$2 window=$3
+cmake=$1 build=$2 window=$3 version=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail=0
 check() { if ! eval "$2"; then echo "FAIL: $1"; fail=1; fi; }
-P=$work/prefix
+for tool in desktop-file-validate appstreamcli dpkg-parsechangelog groff man; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/deps.sh names its package)"; exit 1; }
+done
+# Under usr/ of a root, as a system's tree, for appstreamcli validate-tree.
+root=$work/root
+P=$root/usr
 
 "$cmake" --install "$build" --prefix "$P" >"$work/log" 2>&1
 check "cmake --install succeeds" '[ $? -eq 0 ] || { cat "$work/log"; false; }'
@@ -38,8 +44,24 @@ for option in $("$P/bin/selvane-render" --help | grep -o -- "--[a-z][a-z-]*" | s
   check "the renderer's man page describes $option" 'grep -q -- "$option\b" "$work/options.txt"'
 done
 
+# The licence: Debian's machine-readable form, whose Expat paragraph is the
+# project's LICENSE word for word, and which names what the renderer has
+# compiled in. The changelog's newest entry is this version.
+copyright=$P/share/doc/selvane/copyright
+check "the licence installed" '[ -f "$copyright" ]'
+words() { tr -s ' \n' '\n\n' | grep -v '^\.\?$'; }
+licence_text=$(sed -n '/^Permission/,$p' "$(dirname "$0")/../../LICENSE" | words)
+expat_text=$(awk '/^License: Expat$/ { p = 1; next } /^$/ { p = 0 } p' "$copyright" | words)
+check "its Expat paragraph is the project's LICENSE" '[ -n "$expat_text" ] && [ "$expat_text" = "$licence_text" ]'
+check "it names the project's copyright" 'grep -qx "Copyright: [0-9-]* The Selvane developers" "$copyright"'
+check "and stb_image_write's and CLI11's" 'grep -qx "Files: stb/stb_image_write.h" "$copyright" && grep -qx "Files: CLI/\*" "$copyright"'
+changelog=$P/share/doc/selvane/changelog.gz
+gzip -dc "$changelog" >"$work/changelog" 2>/dev/null
+check "the changelog's newest entry is $version" '[ "$(dpkg-parsechangelog -l "$work/changelog" -S Version 2>&1)" = "$version" ]'
+
 if [ "$window" != 1 ]; then
   check "no launcher without the window" '[ ! -e "$P/share/applications" ] && [ ! -e "$P/bin/selvane" ]'
+  check "no AppStream file without the window" '[ ! -e "$P/share/metainfo" ]'
   [ $fail -eq 0 ] && echo "install (renderer only): all checks passed"
   exit $fail
 fi
@@ -47,7 +69,11 @@ fi
 check "selvane installed" '[ -x "$P/bin/selvane" ]'
 check "man page section 1 for selvane says how it ends" 'grep -q "Esc" "$work/selvane.txt" && grep -q "no display" "$work/selvane.txt"'
 
-desktop=$P/share/applications/selvane.desktop
+# The launcher, named by the program's id (reverse DNS, as AppStream wants).
+desktops=("$P"/share/applications/*.desktop)
+desktop=${desktops[0]}
+id=$(basename "$desktop" .desktop)
+check "one launcher, named by a reverse-DNS id ($id)" '[ ${#desktops[@]} -eq 1 ] && [[ "$id" =~ ^[a-z]+\.[a-z0-9]+\.[A-Za-z0-9]+$ ]]'
 check "the launcher is a valid desktop entry" 'desktop-file-validate "$desktop"'
 key() { sed -n "s/^$1=//p" "$desktop"; }
 check "the launcher starts selvane by name" '[ "$(key Exec)" = selvane ] && [ "$(key Name)" = Selvane ] && [ "$(key Type)" = Application ]'
@@ -75,6 +101,33 @@ if [ -f "$big" ]; then
   check "the icon's middle is the bright core ($centre)" 'awk -v m="$centre" "BEGIN { exit !(m > 200) }"'
   check "the icon's corner is dark sky ($corner)" 'awk -v m="$corner" "BEGIN { exit !(m < 40) }"'
 fi
+
+# The AppStream metadata: valid with no error and no warning, alone and with
+# the tree it is installed in (its launcher, its icon); the same id as the
+# launcher; the release being built; English and Japanese texts.
+metainfo=$P/share/metainfo/$id.metainfo.xml
+check "the AppStream file is named by the launcher's id" '[ -f "$metainfo" ]'
+validate() {  # what: appstreamcli's verdict, with every finding shown
+  local report status=0
+  report=$(appstreamcli "$@" --no-net 2>&1) || status=$?
+  echo "$report" | grep -q '^ *[EW]: ' && { echo "$report"; return 1; }
+  [ "$status" -eq 0 ] || { echo "$report"; return 1; }
+}
+check "appstreamcli validate --no-net: no error, no warning" 'validate validate "$metainfo"'
+check "appstreamcli validate-tree --no-net: no error, no warning" 'validate validate-tree "$root"'
+xml() { python3 -c "
+import sys, xml.etree.ElementTree as ET
+lang = '{http://www.w3.org/XML/1998/namespace}lang'
+root = ET.parse(sys.argv[1]).getroot()
+for e in root.iterfind(sys.argv[2]):
+    print(e.get(lang, 'en') + ' ' + ' '.join((e.text or '').split()) + ' ' + ' '.join(f'{k}={v}' for k, v in sorted(e.attrib.items()) if k != lang))
+" "$metainfo" "$1"; }
+check "its id and launchable are the launcher's" '[ "$(xml id)" = "en $id " ] && [ "$(xml launchable)" = "en $id.desktop type=desktop-id" ]'
+check "its release is $version ($(xml releases/release))" 'xml releases/release | grep -q " version=$version$"'
+check "a summary in English and in Japanese" '[ "$(xml summary | cut -d" " -f1 | sort | tr "\n" " ")" = "en ja " ]'
+check "a description in English and in Japanese" '[ "$(xml description/p | cut -d" " -f1 | sort -u | tr "\n" " ")" = "en ja " ]'
+check "the MIT licence, a screenshot and a content rating" \
+  '[ "$(xml project_license)" = "en MIT " ] && xml screenshots/screenshot/image | grep -q "/selvane.png " && xml content_rating | grep -q "type=oars"'
 
 [ $fail -eq 0 ] && echo "install ($count icon sizes): all checks passed"
 exit $fail

@@ -1,0 +1,178 @@
+; Selvane's own steps in the installer and the uninstaller that CPack's NSIS
+; script makes (cmake/windows.cmake includes this file at the top of that
+; script and calls the macros from its hooks). SELVANE_UNINSTALL_KEY, the
+; installation's key under Windows' Uninstall list, is defined there.
+;
+; A program that runs cannot be deleted on Windows, so an uninstaller that
+; merely deletes files leaves a running Selvane behind without a word. The
+; window shows only an animation and holds nothing to save, so the Selvane of
+; the folder being removed is asked to close, as its close box would, and the
+; removal goes on once it has ended (a Selvane run from elsewhere, such as a
+; copy from the zip, is left alone). A
+; render in a console is a user's work that may run for hours: it is not
+; stopped, and what it holds is removed at the next restart, with a message
+; (and the exit code 3010, "restart needed", when silent).
+;
+; One installation at a time: an installer that finds an earlier one, in
+; whatever folder, removes it with its own uninstaller first, so no folder is
+; left behind whose uninstaller would later take the new installation's
+; entries away.
+
+!include LogicLib.nsh
+!include FileFunc.nsh
+!include WinMessages.nsh
+
+; The deadline for a closing window's program to end, in tenths of a second.
+!define SELVANE_CLOSE_DEADLINE 300
+
+; Sets $R5 to 1 when FILE exists and cannot be opened for writing, which is
+; so while a program runs from it (Windows maps a running program's file and
+; refuses to write it), else to 0. Opening to append changes nothing.
+!macro SelvaneInUse FILE
+  StrCpy $R5 0
+  ${If} ${FileExists} "${FILE}"
+    ClearErrors
+    FileOpen $R4 "${FILE}" a
+    ${If} ${Errors}
+      StrCpy $R5 1
+    ${Else}
+      FileClose $R4
+    ${EndIf}
+  ${EndIf}
+!macroend
+
+; Sets $R4 to the program file of the process that owns window HWND
+; ("" when that cannot be told).
+!macro SelvaneProgramOf HWND
+  Push $1
+  Push $2
+  StrCpy $R4 ""
+  System::Call 'user32::GetWindowThreadProcessId(p ${HWND}, *i .r1) i'
+  ; PROCESS_QUERY_LIMITED_INFORMATION
+  System::Call 'kernel32::OpenProcess(i 0x1000, i 0, i r1) p .r2'
+  ${If} $2 <> 0
+    System::Call 'kernel32::QueryFullProcessImageNameW(p r2, i 0, w .R4, *i ${NSIS_MAX_STRLEN}) i'
+    System::Call 'kernel32::CloseHandle(p r2)'
+  ${EndIf}
+  Pop $2
+  Pop $1
+!macroend
+
+; Sends the close request its close box sends to every window of a Selvane
+; that runs from DIR; a Selvane run from anywhere else is left alone.
+!macro SelvaneAskToClose DIR
+  StrCpy $R7 0
+  ${Do}
+    FindWindow $R7 "SelvaneForm" "" 0 $R7
+    ${If} $R7 == 0
+      ${ExitDo}
+    ${EndIf}
+    !insertmacro SelvaneProgramOf $R7
+    ; (Compared without regard to case, as Windows names files.)
+    ${If} $R4 == "${DIR}\selvane.exe"
+      SendMessage $R7 ${WM_CLOSE} 0 0 /TIMEOUT=2000
+    ${EndIf}
+  ${Loop}
+!macroend
+
+; Ends the Selvane that runs from DIR, if one does: after asking (OK by
+; default when silent; Cancel stops the installer or uninstaller), its window
+; is sent the close request, again every two seconds, and its program's file
+; is watched until it is free or the deadline passes.
+; Leaves $R9 at 1 when no Selvane runs from DIR any more, 0 when it still does.
+!macro SelvaneEndProgram DIR
+  StrCpy $R9 1
+  !insertmacro SelvaneInUse "${DIR}\selvane.exe"
+  ${If} $R5 == 1
+    ${If} ${Cmd} `MessageBox MB_OKCANCEL|MB_ICONINFORMATION "Selvane is running from ${DIR}.$\n$\nOK closes it and goes on; Cancel stops here." /SD IDOK IDCANCEL`
+      Abort "Selvane is still running from ${DIR}."
+    ${EndIf}
+    DetailPrint "Closing Selvane (${DIR}\selvane.exe)"
+    StrCpy $R8 0
+    ${Do}
+      IntOp $R6 $R8 % 20
+      ${If} $R6 == 0
+        !insertmacro SelvaneAskToClose "${DIR}"
+      ${EndIf}
+      Sleep 100
+      !insertmacro SelvaneInUse "${DIR}\selvane.exe"
+      ${If} $R5 == 0
+        ${ExitDo}
+      ${EndIf}
+      IntOp $R8 $R8 + 1
+    ${LoopUntil} $R8 >= ${SELVANE_CLOSE_DEADLINE}
+    ${If} $R5 == 1
+      StrCpy $R9 0
+      DetailPrint "Selvane did not end within the deadline"
+    ${EndIf}
+  ${EndIf}
+!macroend
+
+; The uninstaller's first step, before CPack's script deletes the files.
+!macro SelvaneUninstallFirst
+  !insertmacro SelvaneEndProgram "$INSTDIR"
+  ${If} $R9 == 0
+    Delete /REBOOTOK "$INSTDIR\selvane.exe"
+  ${EndIf}
+  !insertmacro SelvaneInUse "$INSTDIR\selvane-render.exe"
+  ${If} $R5 == 1
+    Delete /REBOOTOK "$INSTDIR\selvane-render.exe"
+  ${EndIf}
+  ${If} ${RebootFlag}
+    ; Not empty yet: the folder goes at the restart, after the programs.
+    RMDir /REBOOTOK "$INSTDIR"
+    MessageBox MB_OK|MB_ICONINFORMATION "Selvane is still running from $INSTDIR.$\n$\nIts program files and the folder will be removed when Windows restarts; everything else is removed now." /SD IDOK
+    SetErrorLevel 3010
+  ${EndIf}
+!macroend
+
+; The installer's first step, before the files are copied: an earlier
+; installation, found by its entry in the Uninstall list (of all users or of
+; this one), is removed by its own uninstaller, run in place and waited for.
+; An entry whose uninstaller is gone is left for this installation's to
+; replace.
+!macro SelvaneReplaceEarlier
+  ReadRegStr $R0 HKLM "${SELVANE_UNINSTALL_KEY}" "UninstallString"
+  ${If} $R0 == ""
+    ReadRegStr $R0 HKCU "${SELVANE_UNINSTALL_KEY}" "UninstallString"
+  ${EndIf}
+  ${If} $R0 != ""
+    ; The entry is quoted.
+    StrCpy $R1 $R0 1
+    ${If} $R1 == '"'
+      StrCpy $R0 $R0 "" 1
+      StrCpy $R0 $R0 -1
+    ${EndIf}
+    ${GetParent} "$R0" $R1
+  ${EndIf}
+  ${If} $R0 != ""
+  ${AndIfNot} ${FileExists} "$R0"
+    ; Its folder was deleted by hand: nothing is left to remove, and this
+    ; installation's entries take the place of its own.
+    DetailPrint "The earlier installation in $R1 is gone already"
+    StrCpy $R0 ""
+  ${EndIf}
+  ${If} $R0 != ""
+    DetailPrint "Removing the earlier installation in $R1"
+    !insertmacro SelvaneEndProgram "$R1"
+    !insertmacro SelvaneInUse "$R1\selvane-render.exe"
+    ${If} $R9 == 0
+    ${OrIf} $R5 == 1
+      MessageBox MB_OK|MB_ICONSTOP "Selvane is still running from $R1.$\n$\nEnd it, then run this installer again." /SD IDOK
+      Abort "Selvane is still running from $R1."
+    ${EndIf}
+    ClearErrors
+    ; (_?= runs the uninstaller where it is, so that it can be waited for;
+    ; it cannot delete itself then, which is done here.)
+    ExecWait '"$R0" /S _?=$R1' $R2
+    ${If} ${Errors}
+    ${OrIf} $R2 <> 0
+      MessageBox MB_OK|MB_ICONSTOP "The earlier installation in $R1 could not be removed (its uninstaller ended with $R2)." /SD IDOK
+      Abort "The earlier installation in $R1 could not be removed."
+    ${EndIf}
+    Delete "$R0"
+    RMDir "$R1"
+    ; The earlier folder may have been this one: make sure it is there.
+    SetOutPath "$INSTDIR"
+  ${EndIf}
+!macroend
