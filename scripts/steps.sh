@@ -6,11 +6,25 @@
 #   selvane_step NAME COMMAND...   runs the command; a failure ends the script
 #   selvane_note TEXT              a line for the summary (a check not run)
 #   selvane_summary                the steps, their minutes and the notes so far
+#   selvane_at_exit COMMAND        runs the command as the script ends
+selvane_outermost=0
 if [ -z "${SELVANE_STEP_LOG:-}" ]; then
   SELVANE_STEP_LOG=$(mktemp "${TMPDIR:-/tmp}/selvane-steps.XXXXXX")
   export SELVANE_STEP_LOG
-  trap 'status=$?; selvane_summary; rm -f "$SELVANE_STEP_LOG"; exit $status' EXIT
+  selvane_outermost=1
 fi
+selvane_cleanups=()
+selvane_at_exit() { selvane_cleanups+=("$*"); }
+selvane_exit() {
+  local status=$? cleanup
+  for cleanup in "${selvane_cleanups[@]}"; do eval "$cleanup" || true; done
+  if [ "$selvane_outermost" -eq 1 ]; then
+    selvane_summary
+    rm -f "$SELVANE_STEP_LOG" "$SELVANE_STEP_LOG".*
+  fi
+  exit "$status"
+}
+trap selvane_exit EXIT
 
 selvane_step() {
   local name=$1 start=$SECONDS status=0

@@ -28,11 +28,14 @@ exec 3< <(exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/nul
 xvfb=$!
 read -r -t 30 display <&3 || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$display"
-trap 'wineserver -k >/dev/null 2>&1 || true; kill "$xvfb" 2>/dev/null || true' EXIT
+selvane_at_exit 'wineserver -k >/dev/null 2>&1; kill "$xvfb" 2>/dev/null'
 run_wine=1
 [ "${SELVANE_SKIP_WINE:-}" = 1 ] && run_wine=0
-[ "$run_wine" -eq 1 ] && { timeout 600 wineboot -u >"${WINEPREFIX%/prefix}.wineboot.log" 2>&1 & }
-boot=${!:-}
+if [ "$run_wine" -eq 1 ]; then
+  timeout 600 wineboot -u >"$SELVANE_STEP_LOG.wineboot" 2>&1 &
+  boot=$!
+fi
+booted() { wait "$boot" || { echo "Wine cannot start here:" >&2; cat "$SELVANE_STEP_LOG.wineboot" >&2; return 1; }; }
 
 target() {  # name, toolchain
   selvane_build "build-$1" -DCMAKE_TOOLCHAIN_FILE="cmake/toolchains/$2.cmake" -DSELVANE_BUILD_BENCH=OFF \
@@ -41,7 +44,7 @@ target() {  # name, toolchain
 }
 selvane_step "build win64" target win64 mingw-x86_64
 if [ "$run_wine" -eq 1 ]; then
-  selvane_step "wine prefix" wait "$boot"
+  selvane_step "wine prefix" booted
   selvane_step "ctest win64 (wine)" selvane_ctest build-win64
 else
   selvane_note "SELVANE_SKIP_WINE=1: the Windows targets were built, not run"

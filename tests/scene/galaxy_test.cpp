@@ -155,20 +155,5 @@ TEST(DrawGalaxy, EveryCellIsBlackCoreOrRamp) {
   }
 }
 
-TEST(DrawGalaxy, MatchesTheLiteralRenderingOverManyPhases) {
-  auto fast = PreparedScene(), literal = PreparedScene();
-  for (int k = 0; k < 300; ++k) {
-    // Evenly spread phases, and the same phases nudged by the smallest steps.
-    double phase = k / 300.0;
-    if (k % 3 == 1) phase = std::nextafter(phase, 1.0);
-    if (k % 3 == 2) phase = std::nextafter(phase, 0.0) < 0 ? 0 : std::nextafter(phase, 0.0);
-    fast->Phase = literal->Phase = phase;
-    fast->DrawGalaxy();
-    literal::DrawGalaxy(*literal);
-    ASSERT_EQ(0, std::memcmp(fast->WorkGrid.Cells, literal->WorkGrid.Cells, sizeof fast->WorkGrid.Cells))
-        << "phase " << phase;
-  }
-}
-
 }  // namespace
 }  // namespace selvane

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "scene/arm_shade.h"
 #include "scene/frame_cache.h"
 #include "scene/scene.h"
 
@@ -19,6 +20,13 @@ inline std::unique_ptr<TFrameCache> PreparedCache(const TScene& scene) {
   auto cache = std::make_unique<TFrameCache>();
   cache->Prepare(scene);
   return cache;
+}
+
+// A cell's level at a phase by the full shader formula, as the arm table must
+// decide it.
+inline std::int32_t FullLevel(const TScene& scene, const TArmThresholds& arms, int cell, double phase) {
+  const TArmThresholds::TCell& c = arms.Cells[cell];
+  return ShadeLevel(ArmPointAt(scene.AxisCos, scene.AxisSin, scene.TiltCos, c.Row, c.Col), phase);
 }
 
 }  // namespace selvane
