@@ -69,3 +69,9 @@ SELVANE_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64 wi
 # i386 Linux build under qemu-i386 instead (gcc-multilib would take the other
 # cross compilers off the machine).
 SELVANE_I386_PACKAGES=(g++-i686-linux-gnu qemu-user googletest)
+# The web build (scripts/web_check.sh): emscripten with Node to run what it
+# makes (node-acorn for emscripten's JavaScript optimiser), binaryen, and the
+# page's tests: Debian's Chromium with its driver, Python's selenium, and PIL
+# to read the native renderer's pictures.
+SELVANE_WEB_PACKAGES=(emscripten nodejs node-acorn binaryen googletest chromium chromium-driver python3-selenium
+  python3-pil)

@@ -20,7 +20,9 @@
 #include "tools/system_text.h"
 #else
 #include <fcntl.h>
+#ifndef __EMSCRIPTEN__
 #include <poll.h>
+#endif
 #include <unistd.h>
 #endif
 
@@ -77,6 +79,11 @@ bool IsTerminal(int fd) { return isatty(fd) == 1; }
 void UseBinaryMode(int) {}
 bool CommandLineAtSystemLimit() { return false; }
 
+#ifdef __EMSCRIPTEN__
+// Node's standard output takes what it is given (it buffers without limit),
+// and emscripten has no poll on it: the write itself says.
+bool WaitWritable(int, int) { return true; }
+#else
 bool WaitWritable(int fd, int timeoutMs) {
   pollfd entry{fd, POLLOUT, 0};
   int ready;
@@ -84,6 +91,7 @@ bool WaitWritable(int fd, int timeoutMs) {
   while (ready < 0 && errno == EINTR);
   return ready != 0;
 }
+#endif
 
 TRenderSignals::TRenderSignals() {
   struct sigaction ignore {};
