@@ -17,6 +17,7 @@
 #include "tools/frame_line.h"
 #include "tools/frame_files.h"
 #include "tools/line_output.h"
+#include "tools/png_encoder.h"
 #include "tools/message_text.h"
 #include "tools/pixel_canvas.h"
 #include "tools/render_options.h"
