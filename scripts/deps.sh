@@ -39,6 +39,28 @@ selvane_ensure_architectures() {
   [ "$added" -eq 0 ] || apt-get update -qq >/dev/null
 }
 
+# Unpacks the Debian source of package $1 into directory $2 (apt-get source),
+# unless it is there already: for a target Debian has no build of a library
+# for. deb-src lines like the system's deb lines are added where there are
+# none. The version of the main archive is taken, the one whose source the
+# mirrors keep.
+selvane_fetch_source() {
+  local pkg=$1 dir=$2 version
+  if compgen -G "$dir/$pkg-*/" >/dev/null; then return 0; fi
+  if ! grep -rqs '^Types:.*deb-src\|^deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+    if [ "$(id -u)" -ne 0 ]; then
+      echo "The source of $pkg needs deb-src lines in the apt sources: add them and run apt-get update" >&2
+      exit 1
+    fi
+    sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources >/etc/apt/sources.list.d/selvane-sources.sources
+    apt-get update -qq >/dev/null
+  fi
+  selvane_ensure_packages dpkg-dev
+  version=$(apt-cache showsrc "$pkg" | awk '$1 == "Version:" { print $2 }' | sort -V | head -1)
+  mkdir -p "$dir"
+  (cd "$dir" && apt-get source -qq "$pkg=$version" >/dev/null)
+}
+
 # What building Selvane needs; libx11-dev for the toolkit's handling of the X
 # server's errors, libsdl2-ttf-dev and libfontconfig-dev for the text of its
 # message box, with fonts-ipafont-gothic, the Japanese font it is set in (run.sh

@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# selvane-render's speed around its frames, side by side with another version
+# of it: PNG pictures on one core, pictures on both cores, start-up against a
+# trivial C++ program, and a video through a pipe into ffmpeg. Whole-process
+# times, medians of several runs (hyperfine), every pair measured one after
+# the other on the same machine.
+#
+#   bench/render_speed.sh BUILD_DIR [BASE]
+#
+# BUILD_DIR: a build with tools/selvane-render and bench/startup-yardstick.
+# BASE: another selvane-render to compare with, or a revision of this
+# repository to build one from (default d256bed, the renderer before its PNG
+# encoder, threads, start-up tables and video); a revision is built once into
+# ${TMPDIR:-/tmp}/selvane-render-REV and kept.
+#
+# Before timing anything it checks that both give the same frame lines and
+# raw grids (--every 16 --count 300 --raw) and pictures of the same pixels.
+set -euo pipefail
+build=$(realpath "${1:?usage: render_speed.sh BUILD_DIR [BASE]}")
+base=${2:-d256bed}
+repo=$(cd "$(dirname "$0")/.." && pwd)
+render=$build/tools/selvane-render
+yardstick=$build/bench/startup-yardstick
+for tool in "$render" "$yardstick"; do
+  [ -x "$tool" ] || { echo "render_speed.sh: $tool is missing; build first" >&2; exit 2; }
+done
+for tool in hyperfine ffmpeg taskset python3; do
+  command -v $tool >/dev/null || { echo "render_speed.sh: $tool is needed (Debian: hyperfine, ffmpeg, util-linux, python3)" >&2; exit 2; }
+done
+[ "$(nproc)" -ge 2 ] || { echo "render_speed.sh: the two-core figure needs two processors" >&2; exit 2; }
+
+if [ -f "$base" ] && [ -x "$base" ]; then
+  old=$(realpath "$base")
+else
+  dir=${TMPDIR:-/tmp}/selvane-render-$base
+  old=$dir/build/tools/selvane-render
+  if [ ! -x "$old" ]; then
+    echo "building selvane-render at $base into $dir ..."
+    rm -rf "$dir"
+    mkdir -p "$dir/src"
+    git -C "$repo" archive "$base" | tar -x -C "$dir/src"
+    launcher=()
+    command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    cmake -S "$dir/src" -B "$dir/build" -DCMAKE_BUILD_TYPE=Release -DSELVANE_BUILD_WINDOW=OFF \
+      -DSELVANE_BUILD_TESTS=OFF -DSELVANE_BUILD_BENCH=OFF "${launcher[@]}" >/dev/null
+    cmake --build "$dir/build" --target selvane-render -j2 >/dev/null
+  fi
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# median NAME RUNS COMMAND: the median wall time in seconds of COMMAND, run by
+# bash, over RUNS runs after two warm-up runs.
+median() {
+  local name=$1 runs=$2
+  hyperfine --shell=bash --warmup 2 --runs "$runs" --style none --export-json "$work/$name.json" "$3" >/dev/null
+  python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["results"][0]["median"])' "$work/$name.json"
+}
+# median_bare: the same without a shell in between, for the short runs.
+median_bare() {
+  local name=$1 runs=$2
+  hyperfine -N --warmup 20 --runs "$runs" --style none --export-json "$work/$name.json" "$3" >/dev/null
+  python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["results"][0]["median"])' "$work/$name.json"
+}
+# Bytes of the files in a directory.
+bytes() { du -sb --apparent-size "$1" | cut -f1; }
+# The pictures of a directory decoded to RGB, one stream, by ffmpeg.
+decoded() { ffmpeg -nostdin -loglevel error -i "$1/frame-%05d.png" -f rawvideo -pix_fmt rgb24 -; }
+say() { awk "BEGIN { printf $1 }"; }
+
+echo "new: $render"
+echo "old: $old"
+
+# The same frames: lines and raw grids byte for byte, pictures pixel for pixel.
+frames=(--every 16 --count 300)
+"$old" "${frames[@]}" --raw "$work/old-raw" --png "$work/old-png" >"$work/old.lines"
+"$render" "${frames[@]}" --raw "$work/new-raw" --png "$work/new-png" >"$work/new.lines"
+(cd "$work/old-raw" && sha256sum -- *) >"$work/old.sums"
+(cd "$work/new-raw" && sha256sum -- *) >"$work/new.sums"
+if cmp -s "$work/old.lines" "$work/new.lines" && cmp -s "$work/old.sums" "$work/new.sums" &&
+  cmp -s <(decoded "$work/old-png") <(decoded "$work/new-png"); then
+  echo "the same frames (${frames[*]}): frame lines and raw grids byte for byte, pictures pixel for pixel"
+else
+  echo "render_speed.sh: the two renderers differ in their frames" >&2
+  exit 1
+fi
+old_size=$(bytes "$work/old-png")
+new_size=$(bytes "$work/new-png")
+rm -rf "$work/old-raw" "$work/new-raw"
+
+# 1. PNG pictures on one core: 300 frames, whole process.
+png_old=$(median png-old 5 "taskset -c 0 '$old' ${frames[*]} --png '$work/old-png' >/dev/null")
+png_new=$(median png-new 9 "taskset -c 0 '$render' ${frames[*]} --png '$work/new-png' >/dev/null")
+
+# 2. 1,000 pictures on both cores against one.
+many=(--every 16 --count 1000)
+two_old=$(median two-old 3 "'$old' ${many[*]} --png '$work/old-many' >/dev/null")
+one_new=$(median one-new 7 "taskset -c 0 '$render' ${many[*]} --png '$work/new-many' >/dev/null")
+two_new=$(median two-new 7 "'$render' ${many[*]} --png '$work/new-many' >/dev/null")
+rm -rf "$work/old-many" "$work/new-many"
+
+# 3. Start-up: one frame, against a trivial program built the same way.
+yard=$(median_bare yardstick 300 "$yardstick")
+start_old=$(median_bare start-old 300 "$old --at 0")
+start_new=$(median_bare start-new 300 "$render --at 0")
+yard_after=$(median_bare yardstick-after 300 "$yardstick")
+
+# 4. Ten seconds of video (600 frames at 60 a second) for ffmpeg, kept
+# without loss: before, pictures written and then read; now, through a pipe.
+ffmpeg_in=(ffmpeg -nostdin -loglevel error -y)
+video_old=$(median video-old 3 "'$old' --every 16 --count 600 --png '$work/v' >/dev/null &&
+  ${ffmpeg_in[*]} -framerate 60 -i '$work/v/frame-%05d.png' -c:v ffv1 '$work/old.mkv'")
+video_new=$(median video-new 5 "'$render' --every 16 --count 600 --rgb - |
+  ${ffmpeg_in[*]} -f rawvideo -pixel_format rgb24 -video_size 400x400 -framerate 60 -i - -c:v ffv1 '$work/new.mkv'")
+
+echo
+say "\"1. PNG, one core:   %6.2f ms a frame before, %6.2f ms now: %4.1fx faster (goal 5x); files %+.1f%% (%d against %d bytes for 300 frames; goal at most +25%%)\\n\", $png_old * 1000 / 300, $png_new * 1000 / 300, $png_old / $png_new, ($new_size / $old_size - 1) * 100, $new_size, $old_size"
+say "\"2. 1,000 PNG frames: %6.0f ms on both cores, %6.0f ms on one: %4.2fx (goal 1.7x); before: %.0f ms\\n\", $two_new * 1000, $one_new * 1000, $one_new / $two_new, $two_old * 1000"
+say "\"3. start-up (--at 0): %5.2f ms now, %5.2f ms before; a trivial C++ program %5.2f ms (%.2f ms measured again after): %.2fx now, %.2fx before (goal 1.6x)\\n\", $start_new * 1000, $start_old * 1000, $yard * 1000, $yard_after * 1000, $start_new * 2 / ($yard + $yard_after), $start_old * 2 / ($yard + $yard_after)"
+say "\"4. video (600 frames into ffmpeg FFV1): %6.0f ms through a pipe; before, PNG files then ffmpeg: %6.0f ms\\n\", $video_new * 1000, $video_old * 1000"
