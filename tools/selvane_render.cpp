@@ -12,6 +12,8 @@
 // every file and every stream, as it would alone.
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -40,6 +42,23 @@ namespace {
 int Fail(const std::string& message) {
   WriteToStandardError("selvane-render: " + Printable(message) + "\n");
   return 2;
+}
+
+// How many threads encode the pictures: SELVANE_RENDER_THREADS when it holds
+// a whole number from 0 to 64, where 0 encodes them on the render's own
+// thread (for an emulator whose threads do not work, or to leave the other
+// processors alone); otherwise one for each processor the render may use, or
+// none with only one.
+int WorkerThreads() {
+  constexpr int MostThreads = 64;
+  if (const char* given = std::getenv("SELVANE_RENDER_THREADS")) {
+    int threads = -1;
+    const char* end = given + std::strlen(given);
+    const auto [ptr, ec] = std::from_chars(given, end, threads);
+    if (ec == std::errc() && ptr == end && *given != '\0' && threads >= 0 && threads <= MostThreads) return threads;
+  }
+  const int processors = std::min(UsableProcessors(), MostThreads);
+  return processors > 1 ? processors : 0;
 }
 
 int Render(const std::vector<std::string>& arguments) {
@@ -177,9 +196,7 @@ int Render(const std::vector<std::string>& arguments) {
       ++frame;
     }
   } else {
-    // With one processor the pictures are encoded here, frame by frame.
-    const int processors = UsableProcessors();
-    TPictureWorkers workers(wantPng, wantRgb, wantRaw, processors > 1 ? processors : 0);
+    TPictureWorkers workers(wantPng, wantRgb, wantRaw, WorkerThreads());
     // Writes out the oldest frames handed over: those encoded already, and
     // with wait the oldest of all, once it is.
     const auto takeBack = [&](bool wait) {
