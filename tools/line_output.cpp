@@ -1,4 +1,4 @@
-// The checked standard output of selvane-render.
+// The checked streams of selvane-render: standard output, the video, the lines.
 #include "tools/line_output.h"
 
 #include <algorithm>
