@@ -51,18 +51,27 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # median NAME RUNS COMMAND: the median wall time in seconds of COMMAND, run by
-# bash, over RUNS runs after two warm-up runs.
+# bash, over RUNS runs after two warm-up runs. The mean processor time (user
+# and system) of the runs goes into $work/NAME.cpu: on a machine others are
+# busy on, it says what the wall time cannot.
 median() {
   local name=$1 runs=$2
-  hyperfine --shell=bash --warmup 2 --runs "$runs" --style none --export-json "$work/$name.json" "$3" >/dev/null
-  python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["results"][0]["median"])' "$work/$name.json"
+  hyperfine --shell=bash --warmup 2 --runs "$runs" --style none --export-json "$work/$name.json" "$3" >/dev/null 2>&1
+  summary "$name"
 }
 # median_bare: the same without a shell in between, for the short runs.
 median_bare() {
   local name=$1 runs=$2
-  hyperfine -N --warmup 20 --runs "$runs" --style none --export-json "$work/$name.json" "$3" >/dev/null
-  python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["results"][0]["median"])' "$work/$name.json"
+  hyperfine -N --warmup 20 --runs "$runs" --style none --export-json "$work/$name.json" "$3" >/dev/null 2>&1
+  summary "$name"
 }
+summary() {
+  python3 -c 'import json, sys
+r = json.load(open(sys.argv[1]))["results"][0]
+open(sys.argv[2], "w").write("%.6f" % (r["user"] + r["system"]))
+print(r["median"])' "$work/$1.json" "$work/$1.cpu"
+}
+cpu() { cat "$work/$1.cpu"; }
 # Bytes of the files in a directory.
 bytes() { du -sb --apparent-size "$1" | cut -f1; }
 # The pictures of a directory decoded to RGB, one stream, by ffmpeg.
@@ -114,8 +123,9 @@ video_old=$(median video-old 3 "'$old' --every 16 --count 600 --png '$work/v' >/
 video_new=$(median video-new 5 "'$render' --every 16 --count 600 --rgb - |
   ${ffmpeg_in[*]} -f rawvideo -pixel_format rgb24 -video_size 400x400 -framerate 60 -i - -c:v ffv1 '$work/new.mkv'")
 
-echo
-say "\"1. PNG, one core:   %6.2f ms a frame before, %6.2f ms now: %4.1fx faster (goal 5x); files %+.1f%% (%d against %d bytes for 300 frames; goal at most +25%%)\\n\", $png_old * 1000 / 300, $png_new * 1000 / 300, $png_old / $png_new, ($new_size / $old_size - 1) * 100, $new_size, $old_size"
-say "\"2. 1,000 PNG frames: %6.0f ms on both cores, %6.0f ms on one: %4.2fx (goal 1.7x); before: %.0f ms\\n\", $two_new * 1000, $one_new * 1000, $one_new / $two_new, $two_old * 1000"
-say "\"3. start-up (--at 0): %5.2f ms now, %5.2f ms before; a trivial C++ program %5.2f ms (%.2f ms measured again after): %.2fx now, %.2fx before (goal 1.6x)\\n\", $start_new * 1000, $start_old * 1000, $yard * 1000, $yard_after * 1000, $start_new * 2 / ($yard + $yard_after), $start_old * 2 / ($yard + $yard_after)"
-say "\"4. video (600 frames into ffmpeg FFV1): %6.0f ms through a pipe; before, PNG files then ffmpeg: %6.0f ms\\n\", $video_new * 1000, $video_old * 1000"
+echo "whole process, median wall time (mean processor time, user and system):"
+say "\"1. PNG, one core:    %6.2f ms a frame now (%.2f), %6.2f before (%.2f): %4.1fx faster (%.1fx in processor time; goal 5x)\\n\", $png_new * 1000 / 300, $(cpu png-new) * 1000 / 300, $png_old * 1000 / 300, $(cpu png-old) * 1000 / 300, $png_old / $png_new, $(cpu png-old) / $(cpu png-new)"
+say "\"   files:            %+.1f%%: %d bytes for the 300 pictures, %d before (goal at most +25%%)\\n\", ($new_size / $old_size - 1) * 100, $new_size, $old_size"
+say "\"2. 1,000 PNG frames: %6.0f ms on both cores (%.0f), %6.0f on one (%.0f): %4.2fx (goal 1.7x); before, %.0f ms (%.0f)\\n\", $two_new * 1000, $(cpu two-new) * 1000, $one_new * 1000, $(cpu one-new) * 1000, $one_new / $two_new, $two_old * 1000, $(cpu two-old) * 1000"
+say "\"3. start-up, --at 0: %5.2f ms now (%.2f), %5.2f before (%.2f); a trivial C++ program %5.2f ms (%.2f), again after: %5.2f: %.2fx now, %.2fx before (goal 1.6x)\\n\", $start_new * 1000, $(cpu start-new) * 1000, $start_old * 1000, $(cpu start-old) * 1000, $yard * 1000, $(cpu yardstick) * 1000, $yard_after * 1000, $start_new * 2 / ($yard + $yard_after), $start_old * 2 / ($yard + $yard_after)"
+say "\"4. video, 600 frames into ffmpeg (FFV1): %6.0f ms through a pipe (%.0f); before, PNG files then ffmpeg: %6.0f ms (%.0f)\\n\", $video_new * 1000, $(cpu video-new) * 1000, $video_old * 1000, $(cpu video-old) * 1000"
