@@ -134,7 +134,9 @@ constexpr const char* Usage =
     "-video_size 400x400 -framerate 60 -i - out.mp4\n"
     "  --lines FILE|-        Write the frame lines to FILE (- for standard output); with --rgb -, the lines go nowhere "
     "unless this names a place\n"
-    "\n";
+    "\n"
+    "Environment: SELVANE_RENDER_THREADS=N encodes the pictures and the video on N threads (0 to 64; 0: on the "
+    "render's own thread; default: one for each processor the render may use)\n";
 
 }  // namespace
 

@@ -130,7 +130,7 @@ TEST(RenderOptions, HelpNamesEveryOption) {
   TRenderOptions options;
   std::string message;
   ASSERT_EQ(Parse({"--help"}, options, message), TParseResult::Help);
-  for (const char* name : {"--start", "--at", "--every", "--count", "--png", "--raw", "--rgb", "--lines", "ffmpeg"})
+  for (const char* name : {"--start", "--at", "--every", "--count", "--png", "--raw", "--rgb", "--lines", "ffmpeg", "SELVANE_RENDER_THREADS"})
     EXPECT_NE(message.find(name), std::string::npos) << name;
 }
 
