@@ -129,7 +129,13 @@ many=(--every 16 --count 1000)
 two_old=$(median two-old 3 "'$old' ${many[*]} --png '$work/many' >/dev/null" "rm -rf '$work/many'")
 one_new=$(median one-new 7 "taskset -c 0 '$render' ${many[*]} --png '$work/many' >/dev/null" "rm -rf '$work/many'")
 two_new=$(median two-new 7 "'$render' ${many[*]} --png '$work/many' >/dev/null" "rm -rf '$work/many'")
-rm -rf "$work/many"
+# What the machine gives two processes at once: two renders on the render's
+# own thread side by side, against one. Near 1 when two cores are free; near 2
+# when others' work leaves one, and then no program can be faster on two.
+alone=$(median alone 5 "SELVANE_RENDER_THREADS=0 '$render' ${many[*]} --png '$work/many' >/dev/null" "rm -rf '$work/many'")
+pair=$(median pair 5 "SELVANE_RENDER_THREADS=0 '$render' ${many[*]} --png '$work/many' >/dev/null &
+  SELVANE_RENDER_THREADS=0 '$render' ${many[*]} --png '$work/many2' >/dev/null; wait" "rm -rf '$work/many' '$work/many2'")
+rm -rf "$work/many" "$work/many2"
 
 # 3. Start-up: one frame, against a trivial program built the same way.
 interleaved 10 yardstick="$yardstick" start-old="$old --at 0" start-new="$render --at 0" >"$work/start"
@@ -149,5 +155,6 @@ echo "whole process, median wall time (mean processor time, user and system):"
 say "\"1. PNG, one core:    %6.2f ms a frame now (%.2f), %6.2f before (%.2f): %4.1fx faster (%.1fx in processor time; goal 5x)\\n\", $png_new * 1000 / 300, $(cpu png-new) * 1000 / 300, $png_old * 1000 / 300, $(cpu png-old) * 1000 / 300, $png_old / $png_new, $(cpu png-old) / $(cpu png-new)"
 say "\"   files:            %+.1f%%: %d bytes for the 300 pictures, %d before (goal at most +25%%)\\n\", ($new_size / $old_size - 1) * 100, $new_size, $old_size"
 say "\"2. 1,000 PNG frames: %6.0f ms on both cores (%.0f), %6.0f on one (%.0f): %4.2fx (goal 1.7x); before, %.0f ms (%.0f)\\n\", $two_new * 1000, $(cpu two-new) * 1000, $one_new * 1000, $(cpu one-new) * 1000, $one_new / $two_new, $two_old * 1000, $(cpu two-old) * 1000"
+say "\"   (two such renders side by side took %.2f times as long as one: two free cores give about 1)\\n\", $pair / $alone"
 say "\"3. start-up, --at 0: %5.2f ms now (%.2f), %5.2f before (%.2f); a trivial C++ program built the same way %5.2f ms (%.2f): %.2fx now, %.2fx before (goal 1.6x)\\n\", $start_new * 1000, $start_new_cpu * 1000, $start_old * 1000, $start_old_cpu * 1000, $yard * 1000, $yard_cpu * 1000, $start_new / $yard, $start_old / $yard"
 say "\"4. video, 600 frames into ffmpeg (FFV1): %6.0f ms through a pipe (%.0f); before, PNG files then ffmpeg: %6.0f ms (%.0f)\\n\", $video_new * 1000, $(cpu video-new) * 1000, $video_old * 1000, $(cpu video-old) * 1000"
