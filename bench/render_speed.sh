@@ -69,11 +69,11 @@ print(r["median"])' "$work/$name.json" "$work/$name.cpu"
 # in what else the machine does falls on all of them alike; then for each,
 # "NAME median-wall mean-processor-time" in seconds.
 interleaved() {
-  local rounds=$1 round names=() commands=()
+  local rounds=$1 round entry names=() commands=()
   shift
-  for pair in "$@"; do
-    names+=("${pair%%=*}")
-    commands+=("${pair#*=}")
+  for entry in "$@"; do
+    names+=("${entry%%=*}")
+    commands+=("${entry#*=}")
   done
   for round in $(seq "$rounds"); do
     hyperfine -N --warmup 5 --runs 30 --style none --export-json "$work/round-$round.json" "${commands[@]}" >/dev/null 2>&1
