@@ -26,7 +26,7 @@ check "Section" '[ "$(field Section)" = x11 ]'
 check "Description" '[ -n "$(field Description)" ]'
 depends=$(field Depends)
 depends_on() { echo "$depends" | tr ',' '\n' | sed 's/^ *//; s/[ (].*//' | grep -qx "$1"; }
-# The renderer writes its PNG pictures with a header-only encoder, so it needs
+# The renderer writes its PNG pictures with zlib linked statically, so it needs
 # nothing beyond the C and C++ runtimes, here as in its static Windows build.
 dpkg-deb -x "$deb" "$work/root"
 render_needs=$(objdump -p "$work/root/usr/bin/selvane-render" | awk '$1 == "NEEDED" { print $2 }' | grep -v '^lib\(c\|m\|stdc++\|gcc_s\)\.so\.' | tr '\n' ' ')
