@@ -3,17 +3,17 @@
 // tables from the build machine, and this is where a difference would show.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdint>
 #include <memory>
 
+#include "scene/bit_cast.h"
 #include "scene/show_tables.h"
 #include "tests/scene/scene_fixture.h"
 
 namespace selvane {
 namespace {
 
-std::uint64_t Bits(double value) { return std::bit_cast<std::uint64_t>(value); }
+std::uint64_t Bits(double value) { return BitCast<std::uint64_t>(value); }
 
 TEST(ShowTables, TheBuildsTablesAreTheComputation) {
   auto computed = PreparedScene();
