@@ -38,11 +38,12 @@ void CentreFrame(SDL_Window* window, const TFrameExtents& frame, bool clientPosi
   SDL_SetWindowPosition(window, x, y);
 }
 
-void CentreByKnownFrame(SDL_Window* window) {
+bool CentreByKnownFrame(SDL_Window* window) {
   TFrameExtents frame;
-  if (SDL_GetWindowBordersSize(window, &frame.Top, &frame.Left, &frame.Bottom, &frame.Right) != 0) return;
-  if (frame.Top == 0 && frame.Left == 0 && frame.Bottom == 0 && frame.Right == 0) return;
+  if (SDL_GetWindowBordersSize(window, &frame.Top, &frame.Left, &frame.Bottom, &frame.Right) != 0) return false;
+  if (frame.Top == 0 && frame.Left == 0 && frame.Bottom == 0 && frame.Right == 0) return false;
   CentreFrame(window, frame, /*clientPosition=*/true);
+  return true;
 }
 
 void GiveKeyboard(SDL_Window* window) {

@@ -28,9 +28,10 @@ bool WorkArea(SDL_Window* window, int& x, int& y, int& width, int& height);
 // client area's.
 void CentreFrame(SDL_Window* window, const TFrameExtents& frame, bool clientPosition);
 
-// Centres a mapped window by the frame SDL knows by now; nothing when it
-// knows none.
-void CentreByKnownFrame(SDL_Window* window);
+// Centres a mapped window by the frame SDL knows by now. False, doing
+// nothing, while it knows none yet (the window manager has not framed the
+// window, or tells nobody how).
+bool CentreByKnownFrame(SDL_Window* window);
 
 // Brings the window forward and gives it the keyboard: through the window
 // manager where one runs, and by setting the input focus itself for a

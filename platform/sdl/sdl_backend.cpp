@@ -475,10 +475,10 @@ class TSdlBackend final : public TBackend {
         if (!window) return true;
         window->Pixels->Notice(event.window.event);
         if (window->CentrePending && window->EverShown) {
-          // Where the window manager did not tell the frame before mapping,
-          // SDL knows it by the window's first event after.
-          window->CentrePending = false;
-          CentreByKnownFrame(window->Window);
+          // Where the window manager did not tell the frame before mapping
+          // (it may be slow to answer on a busy machine), SDL learns it once
+          // the window is framed: each event after mapping tries until then.
+          window->CentrePending = !CentreByKnownFrame(window->Window);
         }
         TEvent out;
         out.Window = window->Handle;

@@ -363,10 +363,7 @@ struct TSdlDialog::TImpl {
     if (Done) return;
     switch (event.type) {
       case SDL_WINDOWEVENT:
-        if (CentrePending) {
-          CentrePending = false;
-          CentreByKnownFrame(Window);
-        }
+        if (CentrePending) CentrePending = !CentreByKnownFrame(Window);
         switch (event.window.event) {
           case SDL_WINDOWEVENT_EXPOSED:
             Paint();

@@ -31,7 +31,10 @@ class WindowTest : public ::testing::Test {
     if (!Session) Session = std::make_unique<TXSession>(withWindowManager, screen);
     App = Session->Start(argv, "selvane", env);
     const auto window = Session->WaitForWindow("Selvane", 60s);
-    ASSERT_TRUE(window) << "no window titled Selvane appeared; stderr: " << Session->ReadFile("selvane.err");
+    ASSERT_TRUE(window) << "no window titled Selvane appeared; the program "
+                        << (App.Running() ? "runs" : "has ended") << "; its stderr: " << Session->ReadFile("selvane.err")
+                        << "; the window manager lists: " << Session->Run({"wmctrl", "-l"}).Out
+                        << "; the screen holds: " << Session->Run({"xwininfo", "-root", "-children"}).Out;
     Window = *window;
     // The window manager may still be placing it: wait until it stays put.
     TXSession::TGeometry last = Session->Geometry(Window);
