@@ -29,13 +29,16 @@ installing=$!
 
 selvane_step "build native" selvane_build build -DSELVANE_BUILD_WINDOW=ON -DSELVANE_BUILD_TESTS=ON \
   -DSELVANE_BUILD_BENCH=ON
-selvane_step "ctest native" selvane_ctest build
+# The native checks wait more than they work (windows on a display, a minute
+# of soak): the sanitizer build compiles meanwhile.
+selvane_step_aside "ctest native" selvane_ctest build
 
 # The quick tests again under the sanitizers, in a build of their own.
 sanitize="-fsanitize=address,undefined,float-cast-overflow,float-divide-by-zero -fno-sanitize-recover=all -fno-omit-frame-pointer"
 selvane_step "build sanitize" selvane_build build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DSELVANE_BUILD_BENCH=OFF -DSELVANE_TEST_KINDS=quick \
   -DCMAKE_CXX_FLAGS="$sanitize" -DCMAKE_EXE_LINKER_FLAGS="$sanitize"
+selvane_step_join "ctest native"
 selvane_step "ctest sanitize" selvane_ctest build-sanitize
 
 installed() { wait "$installing" || { cat "$SELVANE_STEP_LOG.install" >&2; return 1; }; }

@@ -4,6 +4,12 @@
 # the summary for all of them as it ends.
 #
 #   selvane_step NAME COMMAND...   runs the command; a failure ends the script
+#   selvane_step_aside NAME COMMAND...
+#                                  starts a step that mostly waits (checks of
+#                                  windows, checks under Wine) beside the next
+#                                  ones, its output kept until it is joined
+#   selvane_step_join NAME         waits for it and shows its output; a
+#                                  failure ends the script
 #   selvane_note TEXT              a line for the summary (a check not run)
 #   selvane_summary                the steps, their minutes and the notes so far
 #   selvane_at_exit COMMAND        runs the command as the script ends
@@ -15,8 +21,10 @@ if [ -z "${SELVANE_STEP_LOG:-}" ]; then
 fi
 selvane_cleanups=()
 selvane_at_exit() { selvane_cleanups+=("$*"); }
+declare -A selvane_aside_pid=() selvane_aside_start=() selvane_aside_out=()
 selvane_exit() {
-  local status=$? cleanup
+  local status=$? cleanup pid
+  for pid in "${selvane_aside_pid[@]}"; do kill "$pid" 2>/dev/null || true; done
   for cleanup in "${selvane_cleanups[@]}"; do eval "$cleanup" || true; done
   if [ "$selvane_outermost" -eq 1 ]; then
     selvane_summary
@@ -29,17 +37,44 @@ trap selvane_exit EXIT
 # The processor time of the script's finished children, in clock ticks.
 selvane_cpu_ticks() { awk '{ print $16 + $17 }' "/proc/$$/stat"; }
 
+# One line of the summary: name, seconds, clock ticks of processor time,
+# exit status, and what else to say of the step.
+selvane_record() {
+  awk -v name="$1" -v seconds="$2" -v ticks="$3" -v hz="$(getconf CLK_TCK)" -v status="$4" -v also="${5:-}" 'BEGIN {
+      printf "%-34s %5.1f min  (%5.1f min of processor time)%s%s\n", name, seconds / 60, ticks / hz / 60,
+        also, status ? "  FAILED (" status ")" : ""
+    }' >>"$SELVANE_STEP_LOG"
+}
+
 selvane_step() {
   local name=$1 start=$SECONDS status=0 cpu
   shift
   echo "== $name" >&2
   cpu=$(selvane_cpu_ticks)
   "$@" || status=$?
-  awk -v name="$name" -v seconds=$((SECONDS - start)) -v ticks=$(($(selvane_cpu_ticks) - cpu)) \
-    -v hz="$(getconf CLK_TCK)" -v status="$status" 'BEGIN {
-      printf "%-34s %5.1f min  (%5.1f min of processor time)%s\n", name, seconds / 60, ticks / hz / 60,
-        status ? "  FAILED (" status ")" : ""
-    }' >>"$SELVANE_STEP_LOG"
+  selvane_record "$name" $((SECONDS - start)) $(($(selvane_cpu_ticks) - cpu)) "$status"
+  [ "$status" -eq 0 ] || exit "$status"
+}
+
+selvane_step_aside() {
+  local name=$1
+  shift
+  echo "== $name (beside the next steps; its output comes when it is joined)" >&2
+  selvane_aside_out[$name]="$SELVANE_STEP_LOG.aside.${name//[^A-Za-z0-9]/_}"
+  "$@" >"${selvane_aside_out[$name]}" 2>&1 &
+  selvane_aside_pid[$name]=$!
+  selvane_aside_start[$name]=$SECONDS
+}
+selvane_step_join() {
+  local name=$1 status=0 cpu
+  cpu=$(selvane_cpu_ticks)
+  wait "${selvane_aside_pid[$name]}" || status=$?
+  echo "== $name (joined)" >&2
+  cat "${selvane_aside_out[$name]}" >&2
+  # (Its processor time is counted once it has been waited for.)
+  selvane_record "$name" $((SECONDS - selvane_aside_start[$name])) $(($(selvane_cpu_ticks) - cpu)) "$status" \
+    "  beside others"
+  unset "selvane_aside_pid[$name]"
   [ "$status" -eq 0 ] || exit "$status"
 }
 
@@ -52,21 +87,16 @@ selvane_summary() {
 }
 
 # Configures a build directory (quietly; the log is kept beside it when it
-# fails) and builds it: selvane_build DIR [TARGETS --] CMAKE_ARGUMENTS...
+# fails) and builds it: selvane_build DIR CMAKE_ARGUMENTS...
 selvane_build() {
-  local dir=$1 targets=()
+  local dir=$1
   shift
-  if [ "${1:-}" = --targets ]; then
-    shift
-    while [ "$1" != -- ]; do targets+=(--target "$1"); shift; done
-    shift
-  fi
   local launcher=()
   command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
   mkdir -p "$dir"
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" "$@" >"$dir/configure.log" 2>&1 ||
     { cat "$dir/configure.log" >&2; return 1; }
-  cmake --build "$dir" -j"$(nproc)" "${targets[@]}" >"$dir/build.log" 2>&1 ||
+  cmake --build "$dir" -j"$(nproc)" >"$dir/build.log" 2>&1 ||
     { grep -E -B2 -A12 'error|Error' "$dir/build.log" | head -80 >&2; return 1; }
 }
 

@@ -45,18 +45,20 @@ target() {  # name, toolchain
 selvane_step "build win64" target win64 mingw-x86_64
 if [ "$run_wine" -eq 1 ]; then
   selvane_step "wine prefix" booted
-  selvane_step "ctest win64 (wine)" selvane_ctest build-win64
+  # Wine's checks wait more than they work: the 32-bit target compiles
+  # meanwhile.
+  selvane_step_aside "ctest win64 (wine)" selvane_ctest build-win64
 else
   selvane_note "SELVANE_SKIP_WINE=1: the Windows targets were built, not run"
 fi
+selvane_step "build win32" target win32 mingw-i686
+[ "$run_wine" -eq 0 ] || selvane_step_join "ctest win64 (wine)"
 
 if /usr/lib/wine/wine --version >/dev/null 2>&1; then
-  selvane_step "build win32" target win32 mingw-i686
   [ "$run_wine" -eq 0 ] || selvane_step "ctest win32 (wine)" selvane_ctest build-win32
 else
   selvane_note "this kernel runs no 32-bit code: the i686 arithmetic was checked as i386 Linux under qemu-i386"
   selvane_ensure_packages "${SELVANE_I386_PACKAGES[@]}"
-  selvane_step "build win32" target win32 mingw-i686
   selvane_fetch_source zlib build-i386/sources
   selvane_step "build i386" selvane_build build-i386 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/i686-linux-gnu.cmake \
     -DSELVANE_BUILD_WINDOW=OFF -DSELVANE_BUILD_BENCH=OFF -DSELVANE_BUILD_TESTS=ON -DSELVANE_HOST_BUILD="$native" \
