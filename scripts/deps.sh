@@ -52,9 +52,14 @@ SELVANE_BUILD_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev li
 # and a font without Japanese for the box whose text its font cannot show;
 # the checkers of the launcher, the AppStream metadata, the manual pages and
 # the Debian package; MPFR, which the tests of the correctly rounded
-# functions compare with; Python for the comparisons with the native build.
+# functions compare with; Python for the comparisons with the native build;
+# the xscreensaver daemon that runs the program as a hack, its settings'
+# file format (xscreensaver-data) and the XML checker that reads our settings
+# file against it; util-linux's setpriv, through which the daemon runs as a
+# user of its own.
 SELVANE_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev xvfb xauth openbox xdotool wmctrl x11-utils x11-apps
-  fonts-dejavu-core desktop-file-utils appstream lintian groff-base man-db libmpfr-dev python3)
+  fonts-dejavu-core desktop-file-utils appstream lintian groff-base man-db libmpfr-dev python3
+  xscreensaver xscreensaver-data libxml2-utils util-linux)
 # The arm64 build (scripts/cross_check.sh): the cross compiler, GoogleTest for
 # arm64 (multiarch) and qemu-user to run what it makes.
 SELVANE_CROSS_ARCHITECTURES=(arm64)

@@ -380,6 +380,12 @@ unsigned long TXSession::Cover(int x, int y, int width, int height) const {
   return cover;
 }
 
+void TXSession::Resize(unsigned long window, int width, int height) const {
+  ::Display* dpy = Xdpy(Connection_);
+  XResizeWindow(dpy, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XSync(dpy, False);
+}
+
 void TXSession::RemoveCover(unsigned long window) const {
   ::Display* dpy = Xdpy(Connection_);
   XDestroyWindow(dpy, window);

@@ -132,6 +132,8 @@ class TXSession {
   // decides its place); returns its id. RemoveCover destroys it.
   unsigned long Cover(int x, int y, int width, int height) const;
   void RemoveCover(unsigned long window) const;
+  // Gives a window another size, as its owner would.
+  void Resize(unsigned long window, int width, int height) const;
 
  private:
   std::string Dir_;
