@@ -4,13 +4,15 @@
 #
 #   bench/window_pace.sh BUILD_DIR [SECONDS] [ROUNDS]    (default: 10 s, 5 rounds)
 #
-# 1. CPU. On a private Xvfb (1280x1024, 24 bits) with openbox, selvane and
+# 1. CPU. On a private Xvfb (1280x1024, 24 bits) with openbox (made by
+#    selvane-x-session, as each part's display is), selvane and
 #    bare-sdl-window (bench/bare_sdl_window.cpp: a 400x400 window drawn
 #    through its surface, woken every millisecond by SDL's own wait, pushing
 #    one 4x4 rectangle to the display on each wake-up) run one after the
 #    other, alternating, ROUNDS times each. Each run is measured for SECONDS
-#    after 3 s of warming up, as the share of one core the process used (the
-#    time its threads ran, in nanoseconds, from /proc/PID/task/*/schedstat).
+#    after 3 s of warming up from when its window is shown, as the share of
+#    one core the process used (the time its threads ran, in nanoseconds,
+#    from /proc/PID/task/*/schedstat).
 #    Prints each run (with the X server's share meanwhile), the medians and
 #    selvane's median over the bare program's.
 # 2. Bytes. On a private Xvfb without the shared-memory extension ("-extension
@@ -22,7 +24,8 @@
 #    that compares the window's picture with the frame worked out for a held
 #    clock runs on such a display.
 #
-# Builds nothing: BUILD_DIR must hold app/selvane and bench/bare-sdl-window.
+# Builds nothing: BUILD_DIR must hold app/selvane, bench/bare-sdl-window and
+# tests/e2e/selvane-x-session.
 set -euo pipefail
 build=${1:?usage: window_pace.sh BUILD_DIR [SECONDS] [ROUNDS]}
 seconds=${2:-10}
@@ -31,28 +34,55 @@ selvane=$build/app/selvane
 bare=$build/bench/bare-sdl-window
 counter=$build/tests/e2e/libselvane_frame_counter.so
 e2e=$build/tests/e2e/e2e_tests
-for tool in "$selvane" "$bare"; do
+runner=$build/tests/e2e/selvane-x-session
+for tool in "$selvane" "$bare" "$runner"; do
   [ -x "$tool" ] || { echo "window_pace.sh: $tool is missing; build first" >&2; exit 2; }
 done
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-unset SDL_VIDEODRIVER
-. "$(dirname "$0")/../scripts/private_display.sh"
-
-# A private Xvfb (its extra arguments given) with openbox.
-start_display() { start_private_display "$work" 1280x1024x24 "$@"; }
-
-stop_display() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
+# Each part runs on a display of its own: the script runs itself under
+# selvane-x-session with the part in SELVANE_WINDOW_PACE_PART and the
+# folder the parts share in SELVANE_WINDOW_PACE_WORK.
+part=${SELVANE_WINDOW_PACE_PART:-}
+if [ -z "$part" ]; then
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  run_part() {  # part, selvane-x-session's options...
+    local name=$1
+    shift
+    SELVANE_WINDOW_PACE_PART=$name SELVANE_WINDOW_PACE_WORK=$work \
+      "$runner" --screen 1280x1024x24 "$@" "$BASH" "$0" "$build" "$seconds" "$rounds"
+  }
+else
+  work=$SELVANE_WINDOW_PACE_WORK
+  server=$SELVANE_X_SERVER_PID
   pids=()
+  trap 'for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; wait 2>/dev/null || true' EXIT
+fi
+
+# Repeats a probe until it holds, for at most LIMIT seconds; a probe that
+# answers 2 says it never will.
+wait_until() {
+  local end=$((SECONDS + $1)) answer
+  shift
+  while true; do
+    answer=0
+    "$@" || answer=$?
+    [ "$answer" -eq 0 ] && return 0
+    [ "$answer" -ne 2 ] && [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.1
+  done
+}
+# The process runs (a child that ended stays, a zombie, until waited for).
+alive() {
+  local state
+  state=$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -c1) || return 1
+  [ -n "$state" ] && [ "$state" != Z ]
+}
+# The process shows a window (SDL names the process on its windows); 2 if
+# it has ended.
+shown() {
+  alive "$1" || return 2
+  xdotool search --onlyvisible --pid "$1" >/dev/null 2>&1
 }
 
 # Nanoseconds on a CPU, all threads.
@@ -66,7 +96,13 @@ measure() {
   "$@" 2>>"$work/programs.err" &
   local app=$!
   pids+=("$app")
-  sleep 3
+  if ! wait_until 60 shown "$app"; then
+    echo "window_pace.sh: $* showed no window" >&2
+    tail -n 20 "$work/programs.err" >&2
+    kill "$app" 2>/dev/null || true
+    return 1
+  fi
+  sleep 3  # warming up
   local c0 w0 x0 c1 w1 x1
   c0=$(cpu $app); w0=$(written $app); x0=$(cpu $server)
   sleep "$seconds"
@@ -77,17 +113,33 @@ measure() {
     'BEGIN { printf "%.2f %.0f %.2f\n", 100 * c / 1e9 / s, w / s, 100 * x / 1e9 / s }'
 }
 
+# The parts, each on its own display.
+case $part in
+  cpu)
+    for round in $(seq "$rounds"); do
+      read -r s _ sx < <(measure "$selvane")
+      read -r b _ bx < <(measure "$bare")
+      echo "$s" >>"$work/selvane.cpu"
+      echo "$b" >>"$work/bare.cpu"
+      printf "   round %d: selvane %5.2f %%   bare-sdl-window %5.2f %%   (the X server meanwhile %.2f %% and %.2f %%)\n" \
+        "$round" "$s" "$b" "$sx" "$bx"
+    done
+    exit 0
+    ;;
+  bytes)
+    read -r _ sb _ < <(measure "$bare")
+    if [ -f "$counter" ]; then
+      read -r _ ss _ < <(measure env SELVANE_FRAME_COUNT_FILE="$work/frames" LD_PRELOAD="$counter" "$selvane")
+    else
+      read -r _ ss _ < <(measure "$selvane")
+    fi
+    echo "$sb $ss" >"$work/bytes"
+    exit 0
+    ;;
+esac
+
 echo "1. share of one core, ${seconds} s a run, alternating (Xvfb 24 bits with MIT-SHM, openbox)"
-start_display
-for round in $(seq "$rounds"); do
-  read -r s _ sx < <(measure "$selvane")
-  read -r b _ bx < <(measure "$bare")
-  echo "$s" >>"$work/selvane.cpu"
-  echo "$b" >>"$work/bare.cpu"
-  printf "   round %d: selvane %5.2f %%   bare-sdl-window %5.2f %%   (the X server meanwhile %.2f %% and %.2f %%)\n" \
-    "$round" "$s" "$b" "$sx" "$bx"
-done
-stop_display
+run_part cpu
 s=$(median <"$work/selvane.cpu")
 b=$(median <"$work/bare.cpu")
 awk -v s="$s" -v b="$b" 'BEGIN {
@@ -95,14 +147,8 @@ awk -v s="$s" -v b="$b" 'BEGIN {
 }'
 
 echo "2. bytes to the X server, ${seconds} s (Xvfb without MIT-SHM, openbox)"
-start_display -extension MIT-SHM
-read -r _ sb _ < <(measure "$bare")
-if [ -f "$counter" ]; then
-  read -r _ ss _ < <(measure env SELVANE_FRAME_COUNT_FILE="$work/frames" LD_PRELOAD="$counter" "$selvane")
-else
-  read -r _ ss _ < <(measure "$selvane")
-fi
-stop_display
+run_part bytes --no-shared-memory
+read -r sb ss <"$work/bytes"
 awk -v s="$ss" -v b="$sb" 'BEGIN {
   printf "   selvane %.3f MB/s, bare-sdl-window %.3f MB/s\n", s / 1e6, b / 1e6
 }'

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What the SDL backend's own wait on the X connection (platform/sdl/x11_wait.h)
 # saves, next to SDL's own wait (SELVANE_SDL_WAIT=1), on a private Xvfb
-# (1280x1024, 24 bits) with openbox:
+# (1280x1024, 24 bits) with openbox made by selvane-x-session:
 #
 #   bench/x11_wait.sh BUILD_DIR [SECONDS] [ROUNDS]    (default: 10 s, 3 rounds)
 #
@@ -10,23 +10,28 @@
 #   running  selvane with its animation;
 #   idle     the start-up error box up and nothing else to do (the program
 #            built with its faults, the timer-resolution request refused).
-# Each run is measured for SECONDS after 3 s of warming up: the share of one
-# core the process used (the time its threads ran, from
-# /proc/PID/task/*/schedstat) and its wake-ups a second (the growth of its
-# threads' voluntary context switches: each is a sleep the process went into
-# and came back from). Prints each run and the medians.
+# Each run is measured for SECONDS after 3 s of warming up from when its
+# window (or box) is shown: the share of one core the process used (the time
+# its threads ran, from /proc/PID/task/*/schedstat) and its wake-ups a second
+# (the growth of its threads' voluntary context switches: each is a sleep the
+# process went into and came back from). Prints each run and the medians.
 #
 # SELVANE and SELVANE_FAULTS name other binaries to measure (an older build).
-# Builds nothing: BUILD_DIR must hold app/selvane and tests/e2e/selvane_faults.
+# Builds nothing: BUILD_DIR must hold app/selvane, tests/e2e/selvane_faults and
+# tests/e2e/selvane-x-session.
 set -euo pipefail
 build=${1:?usage: x11_wait.sh BUILD_DIR [SECONDS] [ROUNDS]}
 seconds=${2:-10}
 rounds=${3:-3}
 selvane=${SELVANE:-$build/app/selvane}
 faults=${SELVANE_FAULTS:-$build/tests/e2e/selvane_faults}
-for tool in "$selvane" "$faults"; do
+runner=$build/tests/e2e/selvane-x-session
+for tool in "$selvane" "$faults" "$runner"; do
   [ -x "$tool" ] || { echo "x11_wait.sh: $tool is missing; build first" >&2; exit 2; }
 done
+
+# The script runs itself on the private display.
+[ -n "${SELVANE_X_SERVER_PID:-}" ] || exec "$runner" --screen 1280x1024x24 "$BASH" "$0" "$@"
 
 work=$(mktemp -d)
 pids=()
@@ -36,9 +41,33 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-unset SDL_VIDEODRIVER SELVANE_SDL_WAIT
-. "$(dirname "$0")/../scripts/private_display.sh"
-start_private_display "$work" 1280x1024x24
+unset SELVANE_SDL_WAIT
+
+# Repeats a probe until it holds, for at most LIMIT seconds; a probe that
+# answers 2 says it never will.
+wait_until() {
+  local end=$((SECONDS + $1)) answer
+  shift
+  while true; do
+    answer=0
+    "$@" || answer=$?
+    [ "$answer" -eq 0 ] && return 0
+    [ "$answer" -ne 2 ] && [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.1
+  done
+}
+# The process runs (a child that ended stays, a zombie, until waited for).
+alive() {
+  local state
+  state=$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -c1) || return 1
+  [ -n "$state" ] && [ "$state" != Z ]
+}
+# The process shows a window (SDL names the process on its windows); 2 if
+# it has ended.
+shown() {
+  alive "$1" || return 2
+  xdotool search --onlyvisible --pid "$1" >/dev/null 2>&1
+}
 
 cpu() { cat /proc/"$1"/task/*/schedstat | awk '{ t += $1 } END { printf "%.0f\n", t }'; }
 wakeups() { cat /proc/"$1"/task/*/status | awk '/^voluntary_ctxt_switches:/ { n += $2 } END { print n }'; }
@@ -49,7 +78,13 @@ measure() {
   "$@" >/dev/null 2>>"$work/programs.err" &
   local app=$!
   pids+=("$app")
-  sleep 3
+  if ! wait_until 60 shown "$app"; then
+    echo "x11_wait.sh: $* showed no window" >&2
+    tail -n 20 "$work/programs.err" >&2
+    kill "$app" 2>/dev/null || true
+    return 1
+  fi
+  sleep 3  # warming up
   local c0 w0 c1 w1
   c0=$(cpu $app); w0=$(wakeups $app)
   sleep "$seconds"

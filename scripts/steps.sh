@@ -26,13 +26,20 @@ selvane_exit() {
 }
 trap selvane_exit EXIT
 
+# The processor time of the script's finished children, in clock ticks.
+selvane_cpu_ticks() { awk '{ print $16 + $17 }' "/proc/$$/stat"; }
+
 selvane_step() {
-  local name=$1 start=$SECONDS status=0
+  local name=$1 start=$SECONDS status=0 cpu
   shift
   echo "== $name" >&2
+  cpu=$(selvane_cpu_ticks)
   "$@" || status=$?
-  awk -v name="$name" -v seconds=$((SECONDS - start)) -v status="$status" \
-    'BEGIN { printf "%-34s %5.1f min%s\n", name, seconds / 60, status ? "  FAILED (" status ")" : "" }' >>"$SELVANE_STEP_LOG"
+  awk -v name="$name" -v seconds=$((SECONDS - start)) -v ticks=$(($(selvane_cpu_ticks) - cpu)) \
+    -v hz="$(getconf CLK_TCK)" -v status="$status" 'BEGIN {
+      printf "%-34s %5.1f min  (%5.1f min of processor time)%s\n", name, seconds / 60, ticks / hz / 60,
+        status ? "  FAILED (" status ")" : ""
+    }' >>"$SELVANE_STEP_LOG"
   [ "$status" -eq 0 ] || exit "$status"
 }
 
@@ -40,7 +47,7 @@ selvane_note() { echo "note: $*" >>"$SELVANE_STEP_LOG"; }
 
 selvane_summary() {
   echo
-  echo "Where the time went:"
+  echo "Where the time went ($((SECONDS / 60)) min $((SECONDS % 60)) s in all):"
   sed 's/^/  /' "$SELVANE_STEP_LOG"
 }
 

@@ -91,6 +91,8 @@ class TXSession {
 
   const std::string& Display() const { return Display_; }
   const std::string& Dir() const { return Dir_; }
+  // The X server's process (for measuring what it does).
+  pid_t ServerPid() const { return Server_.Pid(); }
   // The environment for programs on this display.
   std::map<std::string, std::string> Env() const;
 
