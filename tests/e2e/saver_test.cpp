@@ -407,7 +407,7 @@ TEST_F(XscreensaverTest, ActivatedItShowsTheHeldFrameScaledAndCentredAndDeactiva
 }
 
 // selvane on plain windows of the test's own.
-class GivenWindowTest : public ::testing::Test {
+class WindowIdTest : public ::testing::Test {
  protected:
   void SetUp() override {
     char dir[] = "/tmp/selvane-given-XXXXXX";
@@ -435,7 +435,7 @@ class GivenWindowTest : public ::testing::Test {
   TProcess App;
 };
 
-TEST_F(GivenWindowTest, APreviewSizedWindowShowsTheHeldFrameAveragedAndSigtermEndsItCleanly) {
+TEST_F(WindowIdTest, APreviewSizedWindowShowsTheHeldFrameAveragedAndSigtermEndsItCleanly) {
   // xscreensaver-settings' preview is about this size.
   const unsigned long window = Session->Cover(100, 100, 320, 240);
   StartOn(window);
@@ -454,7 +454,7 @@ TEST_F(GivenWindowTest, APreviewSizedWindowShowsTheHeldFrameAveragedAndSigtermEn
   EXPECT_TRUE(Session->Viewable(window));
 }
 
-TEST_F(GivenWindowTest, AWindowResizedWhileItRunsIsFilledAtEachSizeAndItsEndEndsTheProgramQuietly) {
+TEST_F(WindowIdTest, AWindowResizedWhileItRunsIsFilledAtEachSizeAndItsEndEndsTheProgramQuietly) {
   const unsigned long window = Session->Cover(20, 10, 320, 240);
   StartOn(window);
   ASSERT_TRUE(AnimationRuns(*Session, 60, 10, 240, 240)) << Stderr();
@@ -490,10 +490,10 @@ struct TRefusal {
 
 void PrintTo(const TRefusal& r, std::ostream* out) { *out << r.Name; }
 
-class RefusalTest : public ::testing::TestWithParam<TRefusal> {};
+class HackRefusalTest : public ::testing::TestWithParam<TRefusal> {};
 
 // What it cannot do it says in one line, and ends at once.
-TEST_P(RefusalTest, OneLineAndTheExitCode) {
+TEST_P(HackRefusalTest, OneLineAndTheExitCode) {
   TXSession session(false);
   std::vector<std::string> argv = {SELVANE_BINARY};
   argv.insert(argv.end(), GetParam().Args.begin(), GetParam().Args.end());
@@ -508,7 +508,7 @@ TEST_P(RefusalTest, OneLineAndTheExitCode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, RefusalTest,
+    Cases, HackRefusalTest,
     ::testing::Values(TRefusal{"AnotherArgument", {"--fullscreen"}, 2, "\"--fullscreen\""},
                       TRefusal{"NoWindowId", {"--window-id"}, 2, "--window-id"},
                       TRefusal{"NotAWindowId", {"--window-id", "0xWINDOW"}, 2, "0xWINDOW"},
@@ -517,7 +517,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The refused timer resolution, in a window given: no box, since nobody may
 // be there to answer it; its text on standard error, and exit code 1.
-TEST(GivenWindowFaultTest, ARefusedTimerResolutionIsOneLineOnStandardErrorAndExitCodeOne) {
+TEST(WindowIdFaultTest, ARefusedTimerResolutionIsOneLineOnStandardErrorAndExitCodeOne) {
   TXSession session(false);
   const unsigned long window = session.Cover(0, 0, 640, 480);
   TProcess app = session.Start({SELVANE_FAULTS_BINARY, "--window-id", std::to_string(window)}, "selvane",
