@@ -346,13 +346,15 @@ class XscreensaverTest : public ::testing::Test {
         << "the daemon did not start: " << Session->ReadFile("xscreensaver.err");
   }
 
-  // The hack the daemon runs, once it runs.
+  // The hack this test's daemon runs, once it runs (other tests may run
+  // selvane meanwhile).
   std::optional<pid_t> WaitForHack() const {
     std::optional<pid_t> hack;
     WaitUntil(
         [&] {
+          const std::set<pid_t> ours = Descendants(Daemon.Pid());
           for (const TProc& p : Processes()) {
-            if (p.Exe == SELVANE_BINARY && p.State != 'Z') hack = p.Pid;
+            if (p.Exe == SELVANE_BINARY && p.State != 'Z' && ours.count(p.Pid)) hack = p.Pid;
           }
           return hack.has_value();
         },
