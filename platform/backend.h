@@ -126,6 +126,8 @@ class TEventSink {
   ~TEventSink() = default;
 };
 
+// The kind of a box, and so its icon: the system's error (stop) icon, or its
+// information icon.
 enum class TMsgDlgType { mtError, mtInformation };
 using enum TMsgDlgType;
 
@@ -137,8 +139,8 @@ struct TMessageBoxRequest {
   std::vector<std::string> Buttons;  // labels, left to right
   // A window of another program that the box belongs to (on Windows the
   // HWND a screen saver's settings are asked for from), 0 for none: the box
-  // is then centred over it and keeps it waiting. Backends without such
-  // windows leave it.
+  // is then that window's, modal to it. Backends without such windows leave
+  // it.
   std::uint64_t Owner = 0;
   // The font the program's windows are described with, by name; a backend
   // that draws the box itself looks it up (or the best stand-in for it).

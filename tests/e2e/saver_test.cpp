@@ -30,6 +30,9 @@
 #include "tests/e2e/x_session.h"
 #include "tools/pixel_canvas.h"
 
+// The X event masks, last: X.h's names are macros.
+#include <X11/X.h>
+
 namespace selvane::e2e {
 namespace {
 
@@ -442,6 +445,13 @@ TEST_F(WindowIdTest, APreviewSizedWindowShowsTheHeldFrameAveragedAndSigtermEndsI
   const unsigned long window = Session->Cover(100, 100, 320, 240);
   StartOn(window);
   ASSERT_TRUE(AnimationRuns(*Session, 140, 100, 240, 240)) << Stderr();
+  // Keys and the pointer stay the window owner's: the program asks the
+  // server for none of them (the test made the window asking for nothing).
+  const long input = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                     ButtonMotionMask | EnterWindowMask | LeaveWindowMask | FocusChangeMask;
+  EXPECT_EQ(Session->EventMasks(window) & input, 0) << "events asked for: 0x" << std::hex << Session->EventMasks(window);
+  // But it follows the window's exposures and changes.
+  EXPECT_EQ(Session->EventMasks(window) & (ExposureMask | StructureNotifyMask), ExposureMask | StructureNotifyMask);
   const auto frame = HoldAndReplay(App.Pid(), Dir + "/readings");
   ASSERT_TRUE(frame);
   // The white of the window is gone: black beside the square.

@@ -386,6 +386,12 @@ void TXSession::Resize(unsigned long window, int width, int height) const {
   XSync(dpy, False);
 }
 
+long TXSession::EventMasks(unsigned long window) const {
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(Xdpy(Connection_), window, &attributes)) return 0;
+  return attributes.all_event_masks;
+}
+
 void TXSession::RemoveCover(unsigned long window) const {
   ::Display* dpy = Xdpy(Connection_);
   XDestroyWindow(dpy, window);

@@ -136,6 +136,9 @@ class TXSession {
   void RemoveCover(unsigned long window) const;
   // Gives a window another size, as its owner would.
   void Resize(unsigned long window, int width, int height) const;
+  // The events that any client has asked the X server to report of a
+  // window (its all_event_masks), an X event mask.
+  long EventMasks(unsigned long window) const;
 
  private:
   std::string Dir_;
