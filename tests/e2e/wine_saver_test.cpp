@@ -209,8 +209,19 @@ class WineSaverTest : public ::testing::Test {
     return true;
   }
 
-  void ExpectEndsWithZero(const std::string& how) {
-    const auto code = App.Wait(30s);
+  // Does what the user does until the program ends (Wine may hand an input
+  // that comes just as a window gets the keyboard to no window at all), up
+  // to a deadline; it must end with 0.
+  void ExpectEndsWithZero(const std::string& how, const std::vector<std::string>& xdotool) {
+    std::vector<std::string> argv = {"xdotool"};
+    argv.insert(argv.end(), xdotool.begin(), xdotool.end());
+    std::optional<int> code;
+    WaitUntil(
+        [&] {
+          Session->Run(argv);
+          return (code = App.Wait(2s)).has_value();
+        },
+        40s, 0ms);
     ASSERT_TRUE(code) << how << " did not end the screen saver";
     EXPECT_EQ(*code, 0) << how;
   }
@@ -254,12 +265,19 @@ TEST_P(WineScreenTest, TheWholeScreenShowsThePictureUntilTheUserIsBack) {
   ASSERT_TRUE(FramesGoOn()) << "the picture stood still";
   ASSERT_TRUE(App.Running()) << "the first mouse message or a tremor ended it";
 
-  // The user is back.
-  ASSERT_EQ(Session->Run({"xdotool", "windowactivate", std::to_string(*window)}).Code, 0);
-  std::vector<std::string> argv = {"xdotool"};
-  argv.insert(argv.end(), GetParam().Xdotool.begin(), GetParam().Xdotool.end());
-  ASSERT_EQ(Session->Run(argv).Code, 0);
-  ASSERT_NO_FATAL_FAILURE(ExpectEndsWithZero(GetParam().Name));
+  // The user is back. The keyboard goes to the window first: no window
+  // manager keeps it, so it is given the focus itself, until it has it.
+  const std::string id = std::to_string(*window);
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const TRun now = Session->Run({"xdotool", "getwindowfocus"});
+        if (now.Code == 0 && now.Out == id + "\n") return true;
+        Session->Run({"xdotool", "windowfocus", id});
+        return false;
+      },
+      20s, 200ms))
+      << "the window did not get the keyboard";
+  ASSERT_NO_FATAL_FAILURE(ExpectEndsWithZero(GetParam().Name, GetParam().Xdotool));
   EXPECT_TRUE(WaitUntil([&] { return !ScreenSaverWindow(); }, 20s)) << "its window stayed";
 }
 
@@ -340,8 +358,7 @@ TEST_P(WineSettingsTest, TheBoxComesAndEnterEndsItWithZero) {
       },
       20s, 200ms))
       << "the box did not get the keyboard";
-  ASSERT_EQ(Session->Run({"xdotool", "key", "Return"}).Code, 0);
-  ASSERT_NO_FATAL_FAILURE(ExpectEndsWithZero("Enter"));
+  ASSERT_NO_FATAL_FAILURE(ExpectEndsWithZero("Enter", {"key", "Return"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, WineSettingsTest,

@@ -94,9 +94,11 @@ bool Run(const std::wstring& scr, const std::wstring& arguments, PROCESS_INFORMA
   return CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process) != 0;
 }
 
-int Ended(PROCESS_INFORMATION& process) {
+int Ended(PROCESS_INFORMATION& process, HWND parent = nullptr, HWND child = nullptr) {
   if (!WaitFor([&] { return WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0; })) {
-    Say("timeout: the screen saver did not end");
+    Say(std::string("timeout: the screen saver did not end (its window ") +
+        (parent ? (IsWindow(parent) ? "still there" : "gone") : "none") + ", its child " +
+        (child ? (IsWindow(child) ? "still there" : "gone") : "none") + ")");
     TerminateProcess(process.hProcess, 99);
     return 1;
   }
@@ -135,8 +137,8 @@ int Preview(const std::wstring& scr, const std::wstring& go) {
     TerminateProcess(process.hProcess, 99);
     return 1;
   }
-  DestroyWindow(parent);
-  return Ended(process);
+  if (!DestroyWindow(parent)) Say("cannot destroy the window: error " + std::to_string(GetLastError()));
+  return Ended(process, parent, child);
 }
 
 struct TBoxSearch {
