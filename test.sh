@@ -10,6 +10,7 @@
 #   build-arm64/     arm64 under qemu-user                    } (label cross)
 #   build-win64/     64-bit Windows under Wine                } scripts/windows_check.sh
 #   build-win32/     32-bit Windows under Wine                } (label wine)
+#   build-web/       the browser: Node and headless Chromium  } scripts/web_check.sh (label web)
 #
 # Ends with the minutes each step took.
 set -euo pipefail
@@ -21,7 +22,7 @@ selvane_step "install (native)" selvane_ensure_packages "${SELVANE_BUILD_PACKAGE
 # The other machines' packages come in while the native build compiles.
 others() {
   selvane_ensure_architectures "${SELVANE_CROSS_ARCHITECTURES[@]}" "${SELVANE_WINDOWS_ARCHITECTURES[@]}"
-  selvane_ensure_packages "${SELVANE_CROSS_PACKAGES[@]}" "${SELVANE_WINDOWS_PACKAGES[@]}"
+  selvane_ensure_packages "${SELVANE_CROSS_PACKAGES[@]}" "${SELVANE_WINDOWS_PACKAGES[@]}" "${SELVANE_WEB_PACKAGES[@]}"
 }
 others >"$SELVANE_STEP_LOG.install" 2>&1 &
 installing=$!
@@ -41,3 +42,4 @@ installed() { wait "$installing" || { cat "$SELVANE_STEP_LOG.install" >&2; retur
 selvane_step "install (other machines)" installed
 scripts/cross_check.sh build
 scripts/windows_check.sh build
+scripts/web_check.sh build

@@ -70,28 +70,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Repeats a probe until it holds, for at most LIMIT seconds; a probe that
-# answers 2 says it never will.
-wait_until() {
-  local end=$((SECONDS + $1)) answer
-  shift
-  while true; do
-    answer=0
-    "$@" || answer=$?
-    [ "$answer" -eq 0 ] && return 0
-    [ "$answer" -ne 2 ] && [ "$SECONDS" -lt "$end" ] || return 1
-    sleep 0.1
-  done
-}
-# The process runs (a child that ended stays, a zombie, until waited for).
-alive() {
-  local state
-  state=$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -c1) || return 1
-  [ -n "$state" ] && [ "$state" != Z ]
-}
-# A window of the process is shown (SDL and Wine both name the process on
-# their windows).
-shown() { xdotool search --onlyvisible --pid "$1" >/dev/null 2>&1; }
+. "$(dirname "$0")/processes.sh"
 # Waits until the process shows a window and the probe (if any) holds;
 # fails, with the program's errors, if it ends first or the time is up.
 started() {  # pid, error file, name, probe...

@@ -43,33 +43,7 @@ cleanup() {
 trap cleanup EXIT
 unset SELVANE_SDL_WAIT
 
-# Repeats a probe until it holds, for at most LIMIT seconds; a probe that
-# answers 2 says it never will.
-wait_until() {
-  local end=$((SECONDS + $1)) answer
-  shift
-  while true; do
-    answer=0
-    "$@" || answer=$?
-    [ "$answer" -eq 0 ] && return 0
-    [ "$answer" -ne 2 ] && [ "$SECONDS" -lt "$end" ] || return 1
-    sleep 0.1
-  done
-}
-# The process runs (a child that ended stays, a zombie, until waited for).
-alive() {
-  local state
-  state=$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -c1) || return 1
-  [ -n "$state" ] && [ "$state" != Z ]
-}
-# The process shows a window (SDL names the process on its windows); 2 if
-# it has ended.
-shown() {
-  alive "$1" || return 2
-  xdotool search --onlyvisible --pid "$1" >/dev/null 2>&1
-}
-
-cpu() { cat /proc/"$1"/task/*/schedstat | awk '{ t += $1 } END { printf "%.0f\n", t }'; }
+. "$(dirname "$0")/processes.sh"
 wakeups() { cat /proc/"$1"/task/*/status | awk '/^voluntary_ctxt_switches:/ { n += $2 } END { print n }'; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
@@ -86,9 +60,9 @@ measure() {
   fi
   sleep 3  # warming up
   local c0 w0 c1 w1
-  c0=$(cpu $app); w0=$(wakeups $app)
+  c0=$(cpu_ns $app); w0=$(wakeups $app)
   sleep "$seconds"
-  c1=$(cpu $app); w1=$(wakeups $app)
+  c1=$(cpu_ns $app); w1=$(wakeups $app)
   kill "$app"
   wait "$app" 2>/dev/null || true
   awk -v c="$((c1 - c0))" -v w="$((w1 - w0))" -v s="$seconds" \

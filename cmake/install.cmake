@@ -28,6 +28,11 @@ if(WIN32)
   include(${CMAKE_CURRENT_LIST_DIR}/windows.cmake)
   return()
 endif()
+if(EMSCRIPTEN)
+  # The page and its zip: cmake/web_install.cmake.
+  include(${CMAKE_CURRENT_LIST_DIR}/web_install.cmake)
+  return()
+endif()
 
 include(GNUInstallDirs)
 

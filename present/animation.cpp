@@ -4,6 +4,7 @@
 #include <new>
 
 #include "scene/exact.h"
+#include "scene/show_tables.h"
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -32,8 +33,9 @@ std::unique_ptr<TAnimation> MakeAnimation() { return std::unique_ptr<TAnimation>
 
 void PrepareShow(TAnimation& animation) {
   UseExtendedRounding();
-  animation.Scene.Prepare();
-  animation.Cache.Prepare(animation.Scene);
+  // What Scene.Prepare() and Cache.Prepare(Scene) work out, as the build
+  // worked it out.
+  PrepareFromBuild(animation.Scene, animation.Cache);
 }
 
 std::unique_ptr<TAnimation> ShownAnimation(std::uint32_t showReading) {

@@ -1,9 +1,9 @@
 // Making the arm table, and reading a cell's level from it.
 #include "scene/arm_thresholds.h"
 
+#include "scene/bit_cast.h"
 #include "scene/extended_math.h"
 
-#include <bit>
 #include <cstdint>
 #include <cmath>
 #include <cstring>
@@ -17,12 +17,12 @@ namespace {
 // Doubles as integers in the same order, so that neighbouring doubles are
 // neighbouring integers and a search can halve a range of them.
 std::int64_t OrderKey(double w) {
-  const auto bits = std::bit_cast<std::int64_t>(w);
+  const auto bits = BitCast<std::int64_t>(w);
   return bits < 0 ? -(bits & std::numeric_limits<std::int64_t>::max()) : bits;
 }
 double FromOrderKey(std::int64_t key) {
-  return key < 0 ? std::bit_cast<double>(-key | std::numeric_limits<std::int64_t>::min())
-                 : std::bit_cast<double>(key);
+  return key < 0 ? BitCast<double>(-key | std::numeric_limits<std::int64_t>::min())
+                 : BitCast<double>(key);
 }
 
 // For each level, the smallest brightness that reaches it: b * 24 is exact in

@@ -12,13 +12,13 @@
 // doubles; the build checks both before it chooses this type.
 #pragma once
 
-#include <bit>
 #include <cmath>
 #include <compare>
 #include <concepts>
 #include <cstdint>
 #include <type_traits>
 
+#include "scene/bit_cast.h"
 #include "scene/extended_parts.h"
 
 namespace selvane {
@@ -70,7 +70,7 @@ class TSoftExtended {
 
   // Every double is exact in the format, its denormals included.
   constexpr TSoftExtended(double value) {  // NOLINT(google-explicit-constructor)
-    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const auto bits = BitCast<std::uint64_t>(value);
     const bool negative = (bits >> 63) != 0;
     const int biased = static_cast<int>((bits >> 52) & 0x7FF);
     const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
@@ -139,9 +139,9 @@ class TSoftExtended {
   constexpr double ToDouble() const {
     const std::uint64_t sign = IsNegative() ? std::uint64_t{1} << 63 : 0;
     constexpr std::uint64_t DoubleInfinity = 0x7FF0000000000000u;
-    if (IsNaN()) return std::bit_cast<double>(sign | DoubleInfinity | ((SignificandField << 1) >> 12) | (1ull << 51));
-    if (IsInfinite()) return std::bit_cast<double>(sign | DoubleInfinity);
-    if (IsZero()) return std::bit_cast<double>(sign);
+    if (IsNaN()) return BitCast<double>(sign | DoubleInfinity | ((SignificandField << 1) >> 12) | (1ull << 51));
+    if (IsInfinite()) return BitCast<double>(sign | DoubleInfinity);
+    if (IsZero()) return BitCast<double>(sign);
     const TExtendedParts p = Parts();
     // The last place kept: 2^(exponent - 52) for a normal double, the
     // denormals' fixed 2^-1074 below.
@@ -151,9 +151,9 @@ class TSoftExtended {
     std::uint64_t biased = 0;
     if (kept >> 52) {
       biased = static_cast<std::uint64_t>(unit + 52 + 1023);
-      if (biased >= 0x7FF) return std::bit_cast<double>(sign | DoubleInfinity);
+      if (biased >= 0x7FF) return BitCast<double>(sign | DoubleInfinity);
     }
-    return std::bit_cast<double>(sign | (biased << 52) |
+    return BitCast<double>(sign | (biased << 52) |
                                  (static_cast<std::uint64_t>(kept) & ((std::uint64_t{1} << 52) - 1)));
   }
 

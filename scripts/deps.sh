@@ -39,38 +39,69 @@ selvane_ensure_architectures() {
   [ "$added" -eq 0 ] || apt-get update -qq >/dev/null
 }
 
+# Unpacks the Debian source of package $1 into directory $2 (apt-get source),
+# unless it is there already: for a target Debian has no build of a library
+# for. deb-src lines like the system's deb lines are added where there are
+# none. The version of the main archive is taken, the one whose source the
+# mirrors keep.
+selvane_fetch_source() {
+  local pkg=$1 dir=$2 version
+  if compgen -G "$dir/$pkg-*/" >/dev/null; then return 0; fi
+  if ! grep -rqs '^Types:.*deb-src\|^deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+    if [ "$(id -u)" -ne 0 ]; then
+      echo "The source of $pkg needs deb-src lines in the apt sources: add them and run apt-get update" >&2
+      exit 1
+    fi
+    sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources >/etc/apt/sources.list.d/selvane-sources.sources
+    apt-get update -qq >/dev/null
+  fi
+  selvane_ensure_packages dpkg-dev
+  version=$(apt-cache showsrc "$pkg" | awk '$1 == "Version:" { print $2 }' | sort -V | head -1)
+  mkdir -p "$dir"
+  (cd "$dir" && apt-get source -qq "$pkg=$version" >/dev/null)
+}
+
 # What building Selvane needs; libx11-dev for the toolkit's handling of the X
 # server's errors, libsdl2-ttf-dev and libfontconfig-dev for the text of its
 # message box, with fonts-ipafont-gothic, the Japanese font it is set in (run.sh
-# runs the program too), libstb-dev for the renderer's PNG encoder (one
-# header), netpbm cuts the icon out of a rendered frame, and dpkg-dev reads the
-# package's dependencies off the programs.
+# runs the program too), zlib1g-dev for the renderer's PNG pictures (linked
+# statically), netpbm cuts the icon out of a rendered frame, and dpkg-dev
+# reads the package's dependencies off the programs.
 SELVANE_BUILD_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-ipafont-gothic
-  libx11-dev libstb-dev netpbm dpkg-dev)
+  libx11-dev zlib1g-dev netpbm dpkg-dev)
 # What its tests and benchmarks need on top: the test frameworks, and a
 # virtual X server with a window manager and the tools that drive the window,
 # and a font without Japanese for the box whose text its font cannot show;
 # the checkers of the launcher, the AppStream metadata, the manual pages and
 # the Debian package; MPFR, which the tests of the correctly rounded
 # functions compare with; Python for the comparisons with the native build;
-# the xscreensaver daemon that runs the program as a hack, its settings'
-# file format (xscreensaver-data) and the XML checker that reads our settings
-# file against it; util-linux's setpriv, through which the daemon runs as a
-# user of its own.
+# stb_image, which decodes the renderer's pictures in its tests; ffmpeg, which
+# reads the renderer's video through a pipe; hyperfine for the renderer's
+# benchmark; the xscreensaver daemon that runs the program as a hack, its
+# settings' file format (xscreensaver-data) and the XML checker that reads
+# our settings file against it; util-linux's setpriv, through which the
+# daemon runs as a user of its own.
 SELVANE_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev xvfb xauth openbox xdotool wmctrl x11-utils x11-apps
-  fonts-dejavu-core desktop-file-utils appstream lintian groff-base man-db libmpfr-dev python3
-  xscreensaver xscreensaver-data libxml2-utils util-linux)
-# The arm64 build (scripts/cross_check.sh): the cross compiler, GoogleTest for
-# arm64 (multiarch) and qemu-user to run what it makes.
+  fonts-dejavu-core desktop-file-utils appstream lintian groff-base man-db libmpfr-dev python3 libstb-dev ffmpeg
+  hyperfine xscreensaver xscreensaver-data libxml2-utils util-linux)
+# The arm64 build (scripts/cross_check.sh): the cross compiler, GoogleTest and
+# zlib for arm64 (multiarch) and qemu-user to run what it makes.
 SELVANE_CROSS_ARCHITECTURES=(arm64)
-SELVANE_CROSS_PACKAGES=(g++-aarch64-linux-gnu libgtest-dev:arm64 qemu-user)
+SELVANE_CROSS_PACKAGES=(g++-aarch64-linux-gnu libgtest-dev:arm64 zlib1g-dev:arm64 qemu-user)
 # The Windows builds (scripts/windows_check.sh): the mingw-w64 cross
 # compilers, Wine with its 32-bit side (the i386 architecture), NSIS and
-# icoutils for the installer and the icon, and GoogleTest's source to build
-# for Windows.
+# icoutils for the installer and the icon, GoogleTest's source to build for
+# Windows, and zlib built for Windows (both widths).
 SELVANE_WINDOWS_ARCHITECTURES=(i386)
-SELVANE_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64 wine32:i386 nsis icoutils googletest)
+SELVANE_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64 wine32:i386 nsis icoutils googletest
+  libz-mingw-w64-dev)
 # Where the kernel runs no 32-bit code, the i686 arithmetic is checked by an
 # i386 Linux build under qemu-i386 instead (gcc-multilib would take the other
 # cross compilers off the machine).
 SELVANE_I386_PACKAGES=(g++-i686-linux-gnu qemu-user googletest)
+# The web build (scripts/web_check.sh): emscripten with Node to run what it
+# makes (node-acorn for emscripten's JavaScript optimiser), binaryen, and the
+# page's tests: Debian's Chromium with its driver, Python's selenium, and PIL
+# to read the native renderer's pictures.
+SELVANE_WEB_PACKAGES=(emscripten nodejs node-acorn binaryen googletest chromium chromium-driver python3-selenium
+  python3-pil)

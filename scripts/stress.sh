@@ -6,15 +6,15 @@
 #
 #   scripts/stress.sh [ROUNDS] [BUILD_DIR...]
 #
-# ROUNDS defaults to 20; the build directories to build, build-win64 and
-# build-win32 where they exist (run test.sh first). Wine's checks need
+# ROUNDS defaults to 20; the build directories to build, build-win64,
+# build-win32 and build-web where they exist (run test.sh first). Wine's checks need
 # WINEPREFIX, as scripts/windows_check.sh makes it.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 rounds=${1:-20}
 shift || true
 builds=("$@")
-[ ${#builds[@]} -gt 0 ] || for dir in build build-win64 build-win32; do [ -d "$dir" ] && builds+=("$dir"); done
+[ ${#builds[@]} -gt 0 ] || for dir in build build-win64 build-win32 build-web; do [ -d "$dir" ] && builds+=("$dir"); done
 
 hogs=()
 for _ in $(seq "$(nproc)"); do
@@ -32,6 +32,7 @@ report() {  # what, runs, failures (lines "count name")
 for dir in "${builds[@]}"; do
   case "$dir" in
     *win*) labels=wine ;;
+    *web*) labels=web ;;
     *) labels=window ;;
   esac
   logs=$(mktemp -d)

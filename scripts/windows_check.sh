@@ -57,7 +57,9 @@ else
   selvane_note "this kernel runs no 32-bit code: the i686 arithmetic was checked as i386 Linux under qemu-i386"
   selvane_ensure_packages "${SELVANE_I386_PACKAGES[@]}"
   selvane_step "build win32" target win32 mingw-i686
+  selvane_fetch_source zlib build-i386/sources
   selvane_step "build i386" selvane_build build-i386 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/i686-linux-gnu.cmake \
-    -DSELVANE_BUILD_WINDOW=OFF -DSELVANE_BUILD_BENCH=OFF -DSELVANE_BUILD_TESTS=ON -DSELVANE_HOST_BUILD="$native"
+    -DSELVANE_BUILD_WINDOW=OFF -DSELVANE_BUILD_BENCH=OFF -DSELVANE_BUILD_TESTS=ON -DSELVANE_HOST_BUILD="$native" \
+    -DSELVANE_ZLIB_SOURCE="$(realpath build-i386/sources/zlib-*/ | head -1)"
   selvane_step "ctest i386 (qemu)" selvane_ctest build-i386
 fi

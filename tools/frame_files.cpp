@@ -1,5 +1,5 @@
-// Frame files of selvane-render: the output directory, the names, the PNG
-// encoding (stb_image_write, compiled here) and the checked, atomic writes.
+// Frame files of selvane-render: the output directory, the names and the
+// checked, atomic writes.
 #include "tools/frame_files.h"
 
 #include <algorithm>
@@ -11,11 +11,6 @@
 
 #include "tools/system_calls.h"
 #include "tools/system_text.h"
-
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STB_IMAGE_WRITE_STATIC
-#define STBI_WRITE_NO_STDIO
-#include <stb_image_write.h>
 
 namespace selvane {
 
@@ -100,23 +95,6 @@ std::string FrameFileName(long long frame, int digits, const char* extension) {
   char name[64];
   FormatFrameFileName(name, frame, digits, extension);
   return name;
-}
-
-bool TPngEncoder::Encode(const TPixelCanvas& canvas) {
-  Rgb.resize(ClientWidth * ClientHeight * 3);
-  std::size_t at = 0;
-  for (TColor c : canvas.Data()) {
-    Rgb[at++] = static_cast<std::uint8_t>(RedOf(c));
-    Rgb[at++] = static_cast<std::uint8_t>(GreenOf(c));
-    Rgb[at++] = static_cast<std::uint8_t>(BlueOf(c));
-  }
-  Png.clear();
-  const auto append = [](void* context, void* data, int size) {
-    auto& png = *static_cast<std::vector<std::uint8_t>*>(context);
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    png.insert(png.end(), bytes, bytes + size);
-  };
-  return stbi_write_png_to_func(append, &Png, ClientWidth, ClientHeight, 3, Rgb.data(), ClientWidth * 3) != 0;
 }
 
 std::span<const std::uint8_t> RawGridBytes(const TColorGrid& grid) {

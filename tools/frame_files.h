@@ -6,10 +6,8 @@
 #include <functional>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "scene/color.h"
-#include "tools/pixel_canvas.h"
 
 namespace selvane {
 
@@ -24,19 +22,6 @@ int FrameNameDigits(long long frameCount);
 
 // "frame-00042.png" and the like.
 std::string FrameFileName(long long frame, int digits, const char* extension);
-
-// The client area as an 8-bit RGB PNG. The encoding is the same on every
-// system, so are the files.
-class TPngEncoder {
- public:
-  // False only when memory ran out.
-  bool Encode(const TPixelCanvas& canvas);
-  std::span<const std::uint8_t> Bytes() const { return Png; }
-
- private:
-  std::vector<std::uint8_t> Rgb;  // both kept from frame to frame
-  std::vector<std::uint8_t> Png;
-};
 
 // A raw grid's bytes: little-endian 32-bit 0x00BBGGRR, row -200 first.
 std::span<const std::uint8_t> RawGridBytes(const TColorGrid& grid);

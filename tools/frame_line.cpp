@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 
@@ -27,7 +28,14 @@ TFrameLine FormatFrameLine(long long frame, const TFrameReport& report) {
   text(" elapsed=");
   number(report.Elapsed);
   text(" phase=");
+#if defined(__cpp_lib_to_chars)
   at = std::to_chars(at, end, report.Phase, std::chars_format::general, 17).ptr;
+#else
+  // A library without the floating-point to_chars (the libc++ of Debian's
+  // emscripten): its printf writes the same digits, at the cost of a format.
+  const int written = std::snprintf(at, static_cast<std::size_t>(end - at), "%.17g", report.Phase);
+  at += std::clamp(written, 0, static_cast<int>(end - at) - 1);
+#endif
   text(" runs=");
   number(report.Runs);
   text("\n");

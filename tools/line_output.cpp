@@ -1,4 +1,4 @@
-// The checked standard output of selvane-render.
+// The checked streams of selvane-render: standard output, the video, the lines.
 #include "tools/line_output.h"
 
 #include <algorithm>
@@ -11,13 +11,20 @@ namespace {
 
 // At most this much per write: a pipe that says it takes more takes at least
 // this much without blocking, so a stop signal is never kept waiting by a
-// write half done.
+// write half done. A regular file never keeps a write waiting, and takes the
+// video's frames in larger pieces.
 constexpr std::size_t WritePiece = 4096;
+constexpr std::size_t FilePiece = 1 << 20;
 constexpr int PollMs = 100;
 
 }  // namespace
 
-TLineOutput::TLineOutput(int fd, TStopSignals& signals) : Fd(fd), Signals(signals), Terminal(IsTerminal(fd)) {}
+TLineOutput::TLineOutput(int fd, TStopSignals& signals, std::string name)
+    : Fd(fd),
+      Signals(signals),
+      Name(std::move(name)),
+      Terminal(IsTerminal(fd)),
+      Piece(IsRegularFile(fd) ? FilePiece : WritePiece) {}
 
 bool TLineOutput::Add(std::string_view text) {
   if (Broken) return false;
@@ -51,11 +58,11 @@ bool TLineOutput::WriteOut(const char* data, std::size_t size) {
       }
       continue;
     }
-    const long long written = WriteSome(Fd, data, std::min(size, WritePiece));
+    const long long written = WriteSome(Fd, data, std::min(size, Piece));
     if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
     if (written <= 0) {
       if (written == 0) errno = ENOSPC;
-      Failure = std::string("cannot write to standard output: ") + std::strerror(errno);
+      Failure = (Name == "standard output" ? "cannot write to " : "cannot write ") + Name + ": " + std::strerror(errno);
       Broken = true;
       return false;
     }

@@ -1,6 +1,6 @@
-// Standard output of selvane-render: the frame lines, gathered and written
-// with every write checked, so that a line that did not get out is reported
-// rather than lost without a word.
+// The streams of selvane-render, standard output first: the frame lines and
+// the video, gathered and written with every write checked, so that what did
+// not get out is reported rather than lost without a word.
 #pragma once
 
 #include <array>
@@ -18,7 +18,8 @@ class TLineOutput {
   // lines to an output that takes nothing, a pipe whose reader has stalled.
   static constexpr int StopGraceMs = 1000;
 
-  TLineOutput(int fd, TStopSignals& signals);
+  // name: what the stream is called in a message ("standard output", a file's name).
+  TLineOutput(int fd, TStopSignals& signals, std::string name = "standard output");
 
   // Adds text. It is written out when the buffer is full, or at once when the
   // output is a terminal, where someone watches the frames come. False when a
@@ -38,7 +39,9 @@ class TLineOutput {
 
   int Fd;
   TStopSignals& Signals;
+  std::string Name;
   bool Terminal;
+  std::size_t Piece;  // the most one write is given
   bool Broken = false;  // a write failed or the output was given up: nothing more is tried
   std::string Failure;
   std::size_t Used = 0;

@@ -40,13 +40,15 @@ std::string RangeError(std::string_view option, const std::string& text, std::in
 constexpr std::int64_t MaxReading = std::numeric_limits<std::uint32_t>::max();
 
 // The options that take a value, in the order their values are checked.
-enum TValueOption { Start, At, Every, Count, Png, Raw, ValueOptionCount };
-constexpr std::array<std::string_view, ValueOptionCount> ValueOptionNames = {"--start", "--at",  "--every",
-                                                                             "--count", "--png", "--raw"};
+enum TValueOption { Start, At, Every, Count, Png, Raw, Rgb, Lines, ValueOptionCount };
+constexpr std::array<std::string_view, ValueOptionCount> ValueOptionNames = {
+    "--start", "--at", "--every", "--count", "--png", "--raw", "--rgb", "--lines"};
 
 std::string NeedsValue(TValueOption option) {
-  return std::string(ValueOptionNames[option]) +
-         (option == Png || option == Raw ? " needs a directory name" : " needs a value");
+  const char* what = option == Png || option == Raw    ? " needs a directory name"
+                     : option == Rgb || option == Lines ? " needs a file name, or - for standard output"
+                                                        : " needs a value";
+  return std::string(ValueOptionNames[option]) + what;
 }
 
 // The words of a command line sorted: the values each option was given (all
@@ -107,7 +109,7 @@ TWords SortWords(int argc, const char* const* argv) {
 constexpr const char* Usage =
     "Renders frames of the Selvane animation without a window, exactly as the window would show them.\n"
     "Each frame is made from a reading of the millisecond clock, given as an offset from the reading taken when "
-    "the window is shown. One line per frame goes to standard output:\n"
+    "the window is shown. One line per frame goes to standard output (see --rgb and --lines):\n"
     "  frame=<k> now=<clock> elapsed=<ms> phase=<phase> runs=<runs painted>\n"
     "Exit status: 0 on success; 2 on bad arguments, or when a file or standard output cannot be written; SIGINT, "
     "SIGTERM and SIGHUP, and SIGPIPE when the reader of standard output stops reading, end it as they end any "
@@ -126,7 +128,15 @@ constexpr const char* Usage =
     "past frame 99999, the same in every name of one render)\n"
     "  --raw DIR             Write DIR/frame-NNNNN.raw: the 401x401 work grid, little-endian 32-bit 0x00BBGGRR, row "
     "-200 first\n"
-    "\n";
+    "  --rgb FILE|-          Write the 400x400 client area of every frame to FILE (- for standard output) as raw 8-bit "
+    "RGB, frame after frame: video for a program that reads it, for example\n"
+    "                        selvane-render --every 16 --count 600 --rgb - | ffmpeg -f rawvideo -pixel_format rgb24 "
+    "-video_size 400x400 -framerate 60 -i - out.mp4\n"
+    "  --lines FILE|-        Write the frame lines to FILE (- for standard output); with --rgb -, the lines go nowhere "
+    "unless this names a place\n"
+    "\n"
+    "Environment: SELVANE_RENDER_THREADS=N encodes the pictures and the video on N threads (0 to 64; 0: on the "
+    "render's own thread; default: one for each processor the render may use)\n";
 
 }  // namespace
 
@@ -182,8 +192,8 @@ TParseResult ParseRenderOptions(int argc, const char* const* argv, TRenderOption
     return error(RangeError("--every", value(Every), 0, MaxReading));
   if (given(Count) && !ParseInRange(value(Count), 1, MaxFrameCount, frames))
     return error(RangeError("--count", value(Count), 1, MaxFrameCount));
-  for (const TValueOption dir : {Png, Raw}) {
-    if (given(dir) && value(dir).empty()) return error(NeedsValue(dir));
+  for (const TValueOption path : {Png, Raw, Rgb, Lines}) {
+    if (given(path) && value(path).empty()) return error(NeedsValue(path));
   }
   if (!words.Extras.empty()) {
     const std::string& extra = words.Extras.front();
@@ -195,12 +205,16 @@ TParseResult ParseRenderOptions(int argc, const char* const* argv, TRenderOption
     return error(std::string("--at cannot be combined with ") + (given(Every) ? "--every" : "--count"));
   if (given(Every) != given(Count)) return error(given(Every) ? "--every needs --count" : "--count needs --every");
   if (!given(At) && !given(Every)) return error("say which frames to render: --at T1,T2,... or --every MS --count N");
+  if (given(Rgb) && given(Lines) && value(Rgb) == StandardOutputName && value(Lines) == StandardOutputName)
+    return error("--rgb - and --lines - cannot both go to standard output");
   if (given(Every)) {
     options.Offsets.reserve(static_cast<std::size_t>(frames));
     for (std::int64_t k = 1; k <= frames; ++k) options.Offsets.push_back(k * step);
   }
   if (given(Png)) options.PngDir = value(Png);
   if (given(Raw)) options.RawDir = value(Raw);
+  if (given(Rgb)) options.RgbPath = value(Rgb);
+  if (given(Lines)) options.LinesPath = value(Lines);
   return TParseResult::Run;
 }
 

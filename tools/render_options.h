@@ -12,7 +12,12 @@ struct TRenderOptions {
   std::vector<std::int64_t> Offsets;   // each frame's reading, in ms after Start
   std::string PngDir;                  // empty: no pictures
   std::string RawDir;                  // empty: no grids
+  std::string RgbPath;                 // empty: no video; "-": standard output
+  std::string LinesPath;               // empty: standard output, unless the video goes there
 };
+
+// The name that stands for standard output in --rgb and --lines.
+inline constexpr const char* StandardOutputName = "-";
 
 inline constexpr std::int64_t MaxFrameCount = 1000000;
 

@@ -2,22 +2,33 @@
 // frame step as the window's timer, with the same presenter painting a pixel
 // canvas, so a picture shows exactly what the window would.
 //
-// A frame's line goes to standard output only once all its files are in
-// place, so every line names a finished frame. A stop signal is taken only
-// between pieces of work: the file being written is removed, the lines of the
-// finished frames go out, and the program ends by that signal.
+// A frame's line goes out only once all its files are in place, so every line
+// names a finished frame. A stop signal is taken only between pieces of work:
+// the file being written is removed, the lines of the finished frames go out,
+// and the program ends by that signal.
+//
+// Pictures (PNG files, RGB video) are encoded by worker threads while the next
+// frames are made; the frames come back in order, and this thread writes
+// every file and every stream, as it would alone.
 #include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "present/animation.h"
-#include "tools/frame_line.h"
 #include "tools/frame_files.h"
+#include "tools/frame_line.h"
 #include "tools/line_output.h"
 #include "tools/message_text.h"
+#include "tools/picture_workers.h"
 #include "tools/pixel_canvas.h"
 #include "tools/render_options.h"
 #include "tools/render_progress.h"
@@ -31,6 +42,23 @@ namespace {
 int Fail(const std::string& message) {
   WriteToStandardError("selvane-render: " + Printable(message) + "\n");
   return 2;
+}
+
+// How many threads encode the pictures: SELVANE_RENDER_THREADS when it holds
+// a whole number from 0 to 64, where 0 encodes them on the render's own
+// thread (for an emulator whose threads do not work, or to leave the other
+// processors alone); otherwise one for each processor the render may use, or
+// none with only one.
+int WorkerThreads() {
+  constexpr int MostThreads = 64;
+  if (const char* given = std::getenv("SELVANE_RENDER_THREADS")) {
+    int threads = -1;
+    const char* end = given + std::strlen(given);
+    const auto [ptr, ec] = std::from_chars(given, end, threads);
+    if (ec == std::errc() && ptr == end && *given != '\0' && threads >= 0 && threads <= MostThreads) return threads;
+  }
+  const int processors = std::min(UsableProcessors(), MostThreads);
+  return processors > 1 ? processors : 0;
 }
 
 int Render(const std::vector<std::string>& arguments) {
@@ -61,13 +89,45 @@ int Render(const std::vector<std::string>& arguments) {
     if (!message.empty()) return Fail(message);
   }
 
+  // The streams named on the command line: the video and the lines. A file is
+  // opened as a shell opens one for a redirection.
+  struct TOpened {
+    int Fd;
+    std::string Path;
+  };
+  std::vector<TOpened> opened;
+  struct TCloseAll {
+    std::vector<TOpened>& Files;
+    ~TCloseAll() {
+      for (const TOpened& file : Files) CloseFile(file.Fd);
+    }
+  } closeAll{opened};
+  std::vector<std::unique_ptr<TLineOutput>> streams;
+  const auto openStream = [&](const std::string& path) -> TLineOutput* {
+    if (path == StandardOutputName) return &out;
+    const int fd = OpenOutputFile(path);
+    if (fd < 0) {
+      message = "cannot write " + path + ": " + std::strerror(errno);
+      return nullptr;
+    }
+    opened.push_back({fd, path});
+    streams.push_back(std::make_unique<TLineOutput>(fd, signals, path));
+    return streams.back().get();
+  };
+  TLineOutput* video = nullptr;
+  if (!options.RgbPath.empty() && !(video = openStream(options.RgbPath))) return Fail(message);
+  // With the video on standard output, the lines go only where --lines says.
+  TLineOutput* lines = options.RgbPath == StandardOutputName ? nullptr : &out;
+  if (!options.LinesPath.empty() && !(lines = openStream(options.LinesPath))) return Fail(message);
+
   // As at show time: orientation, Phase 0, the star table, the first clock
   // reading; and the mirror all stale, as after the window's first paint.
   auto animation = ShownAnimation(options.Start);
 
+  const bool wantPng = !options.PngDir.empty(), wantRaw = !options.RawDir.empty(), wantRgb = video != nullptr;
   // The picture is kept only when it is wanted.
   std::unique_ptr<TPixelCanvas> pixels;
-  if (!options.PngDir.empty()) pixels = std::make_unique<TPixelCanvas>();
+  if (wantPng || wantRgb) pixels = std::make_unique<TPixelCanvas>();
   TNullCanvas nowhere;
   TPaintCanvas& canvas = pixels ? static_cast<TPaintCanvas&>(*pixels) : nowhere;
 
@@ -75,59 +135,110 @@ int Render(const std::vector<std::string>& arguments) {
   const int digits = FrameNameDigits(frameCount);
   TFrameFiles pngFiles(options.PngDir, "png", digits);
   TFrameFiles rawFiles(options.RawDir, "raw", digits);
-  TPngEncoder png;
   const std::function<bool()> stopping = [&signals] { return signals.Arrived(); };
 
   TRenderProgress progress(TRenderProgress::WantedOnStderr() ? stderr : nullptr, frameCount,
                            TRenderProgress::TClock::now(), [] { return TerminalColumns(StandardErrorFd); });
   // Lines of finished frames go out before the render ends, however it ends;
   // the error line takes the place of the progress line rather than joining it.
-  // why is empty when standard output failed or a stop signal came.
-  const auto endEarly = [&](const std::string& why) {
+  // why is empty when a stream failed or a stop signal came.
+  std::string why;
+  const auto endEarly = [&] {
     pngFiles.Discard();
     rawFiles.Discard();
-    out.Flush();
+    if (lines) lines->Flush();
     progress.Clear();
     if (signals.Caught()) return signals.EndAsCaught();
-    return Fail(why.empty() ? out.Error() : why);
+    if (why.empty()) {
+      for (const TLineOutput* stream : {lines, video})
+        if (stream && !stream->Error().empty()) why = stream->Error();
+    }
+    return Fail(why);
   };
 
-  // Frames that write files look for a stop signal at every write; others
-  // only every so many frames, where a look would cost more than the frame.
-  const bool writesFiles = pixels || !options.RawDir.empty();
+  // Writes out a made frame, in frame order: both files under their temporary
+  // names before either takes its final name, then the video frame, then the
+  // line. False, with why set or empty, when the render must end.
+  long long published = 0;
+  const auto writeOut = [&](long long frame, const TFrameReport& report, std::span<const std::uint8_t> png,
+                            std::span<const std::uint8_t> raw, std::span<const std::uint8_t> rgb) {
+    for (auto [files, bytes, wanted] : {std::tuple{&pngFiles, png, wantPng}, std::tuple{&rawFiles, raw, wantRaw}}) {
+      if (!wanted) continue;
+      switch (files->Write(frame, bytes, stopping, why)) {
+        case TWriteResult::Written: break;
+        case TWriteResult::Failed: return false;
+        case TWriteResult::Interrupted: return false;
+      }
+    }
+    if ((wantPng && !pngFiles.Publish(why)) || (wantRaw && !rawFiles.Publish(why))) return false;
+    if (video && !video->Add({reinterpret_cast<const char*>(rgb.data()), rgb.size()})) return false;
+    const TFrameLine line = FormatFrameLine(frame, report);
+    if (lines && !lines->Add({line.Text, static_cast<std::size_t>(line.Length)})) return false;
+    progress.Update(++published, TRenderProgress::TClock::now());
+    return true;
+  };
+
+  // Frames that write files or video look for a stop signal at every frame;
+  // others only every so many frames, where a look would cost more than the
+  // frame.
+  const bool writesFiles = pixels || wantRaw;
   constexpr long long FramesBetweenLooks = 64;
   long long frame = 0;
-  for (const std::int64_t offset : options.Offsets) {
-    if ((writesFiles || frame % FramesBetweenLooks == 0) && signals.Arrived()) return endEarly({});
+  const auto readingOf = [&options](std::int64_t offset) {
     // The reading modulo 2^32, held as the window holds it.
-    const auto reading = static_cast<std::uint32_t>(options.Start + static_cast<std::uint64_t>(offset));
-    const TFrameReport report = FrameTick(*animation, canvas, reading);
-
-    // Both files of the frame are written before either takes its final name.
-    if (pixels) {
-      if (!png.Encode(*pixels)) return endEarly("cannot encode frame " + std::to_string(frame) + ": out of memory");
-      switch (pngFiles.Write(frame, png.Bytes(), stopping, message)) {
-        case TWriteResult::Written: break;
-        case TWriteResult::Failed: return endEarly(message);
-        case TWriteResult::Interrupted: return endEarly({});
-      }
+    return static_cast<std::uint32_t>(options.Start + static_cast<std::uint64_t>(offset));
+  };
+  if (!pixels) {
+    for (const std::int64_t offset : options.Offsets) {
+      if ((writesFiles || frame % FramesBetweenLooks == 0) && signals.Arrived()) return endEarly();
+      const TFrameReport report = FrameTick(*animation, canvas, readingOf(offset));
+      if (!writeOut(frame, report, {}, RawGridBytes(animation->Scene.WorkGrid), {})) return endEarly();
+      ++frame;
     }
-    if (!options.RawDir.empty()) {
-      switch (rawFiles.Write(frame, RawGridBytes(animation->Scene.WorkGrid), stopping, message)) {
-        case TWriteResult::Written: break;
-        case TWriteResult::Failed: return endEarly(message);
-        case TWriteResult::Interrupted: return endEarly({});
+  } else {
+    TPictureWorkers workers(wantPng, wantRgb, wantRaw, WorkerThreads());
+    // Writes out the oldest frames handed over: those encoded already, and
+    // with wait the oldest of all, once it is.
+    const auto takeBack = [&](bool wait) {
+      while (TPictureJob* job = workers.Oldest(wait)) {
+        if (!job->Encoded) {
+          why = "cannot encode frame " + std::to_string(job->Frame) + ": out of memory";
+          return false;
+        }
+        if (!writeOut(job->Frame, job->Report, wantPng ? job->Png.Bytes() : std::span<const std::uint8_t>{},
+                      wantRaw ? RawGridBytes(*job->Grid) : std::span<const std::uint8_t>{}, job->Rgb))
+          return false;
+        workers.Done();
+        wait = false;
       }
+      return true;
+    };
+    for (const std::int64_t offset : options.Offsets) {
+      if (signals.Arrived()) return endEarly();
+      const TFrameReport report = FrameTick(*animation, canvas, readingOf(offset));
+      if (workers.Full() && !takeBack(true)) return endEarly();
+      TPictureJob& job = workers.Next();
+      job.Frame = frame;
+      job.Report = report;
+      workers.Hand(pixels->Data().data(), animation->Scene.WorkGrid);
+      if (!takeBack(false)) return endEarly();
+      ++frame;
     }
-    if ((pixels && !pngFiles.Publish(message)) || (!options.RawDir.empty() && !rawFiles.Publish(message)))
-      return endEarly(message);
-
-    const TFrameLine line = FormatFrameLine(frame, report);
-    if (!out.Add({line.Text, static_cast<std::size_t>(line.Length)})) return endEarly({});
-    ++frame;
-    progress.Update(frame, TRenderProgress::TClock::now());
+    while (!workers.Empty()) {
+      if (signals.Arrived() || !takeBack(true)) return endEarly();
+    }
   }
-  if (!out.Flush()) return endEarly({});
+  for (TLineOutput* stream : {lines, video})
+    if (stream && !stream->Flush()) return endEarly();
+  // Some file systems report a full disk only when the file is closed.
+  while (!opened.empty()) {
+    const TOpened file = opened.back();
+    opened.pop_back();
+    if (CloseFile(file.Fd) != 0) {
+      why = "cannot write " + file.Path + ": " + std::strerror(errno);
+      return endEarly();
+    }
+  }
   progress.Clear();
   return 0;
 }

@@ -20,9 +20,15 @@
 #include "tools/system_text.h"
 #else
 #include <fcntl.h>
+#ifndef __EMSCRIPTEN__
 #include <poll.h>
+#endif
+#include <sched.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
+
+#include <thread>
 
 namespace selvane {
 
@@ -34,6 +40,11 @@ int CreateNewFile(const std::string& path) {
                 _S_IREAD | _S_IWRITE);
 }
 
+int OpenOutputFile(const std::string& path) {
+  return _wopen(Widen(path).c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT,
+                _S_IREAD | _S_IWRITE);
+}
+
 long long WriteSome(int fd, const void* data, std::size_t size) {
   return _write(fd, data, static_cast<unsigned>(size < INT_MAX ? size : INT_MAX));
 }
@@ -41,6 +52,14 @@ long long WriteSome(int fd, const void* data, std::size_t size) {
 int CloseFile(int fd) { return _close(fd); }
 int ProcessId() { return _getpid(); }
 bool IsTerminal(int fd) { return _isatty(fd) != 0; }
+bool IsRegularFile(int fd) {
+  struct _stat64 status;
+  return _fstat64(fd, &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFREG;
+}
+int UsableProcessors() {
+  const unsigned count = std::thread::hardware_concurrency();
+  return count > 0 ? static_cast<int>(count) : 1;
+}
 void UseBinaryMode(int fd) { _setmode(fd, _O_BINARY); }
 bool WaitWritable(int, int) { return true; }
 bool CommandLineAtSystemLimit() { return std::wcslen(GetCommandLineW()) >= 32766; }
@@ -60,6 +79,13 @@ int CreateNewFile(const std::string& path) {
   return fd;
 }
 
+int OpenOutputFile(const std::string& path) {
+  int fd;
+  do fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
 long long WriteSome(int fd, const void* data, std::size_t size) {
   ssize_t written;
   do written = write(fd, data, size);
@@ -74,9 +100,28 @@ int CloseFile(int fd) {
 
 int ProcessId() { return static_cast<int>(getpid()); }
 bool IsTerminal(int fd) { return isatty(fd) == 1; }
+bool IsRegularFile(int fd) {
+  struct stat status;
+  return fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+}
+int UsableProcessors() {
+#if defined(__linux__)
+  // Those of the affinity mask (taskset, a container's share), not all the
+  // machine has.
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+#endif
+  const unsigned count = std::thread::hardware_concurrency();
+  return count > 0 ? static_cast<int>(count) : 1;
+}
 void UseBinaryMode(int) {}
 bool CommandLineAtSystemLimit() { return false; }
 
+#ifdef __EMSCRIPTEN__
+// Node's standard output takes what it is given (it buffers without limit),
+// and emscripten has no poll on it: the write itself says.
+bool WaitWritable(int, int) { return true; }
+#else
 bool WaitWritable(int fd, int timeoutMs) {
   pollfd entry{fd, POLLOUT, 0};
   int ready;
@@ -84,6 +129,7 @@ bool WaitWritable(int fd, int timeoutMs) {
   while (ready < 0 && errno == EINTR);
   return ready != 0;
 }
+#endif
 
 TRenderSignals::TRenderSignals() {
   struct sigaction ignore {};

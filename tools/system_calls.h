@@ -23,6 +23,11 @@ inline constexpr int StandardErrorFd = 2;
 // -1 with errno set.
 int CreateNewFile(const std::string& path);
 
+// Opens path for writing as a stream: created, or emptied when it is a file
+// already; a named pipe is opened for its reader. Returns a descriptor, or -1
+// with errno set.
+int OpenOutputFile(const std::string& path);
+
 // Writes up to size bytes; returns how many, or -1 with errno set.
 long long WriteSome(int fd, const void* data, std::size_t size);
 
@@ -31,6 +36,11 @@ int CloseFile(int fd);
 
 int ProcessId();
 bool IsTerminal(int fd);
+bool IsRegularFile(int fd);
+
+// How many processors this process may run on: the worker threads it is
+// worth starting. At least 1.
+int UsableProcessors();
 
 // Bytes pass unchanged: a frame line ends in "\n" on every system.
 void UseBinaryMode(int fd);

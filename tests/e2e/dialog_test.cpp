@@ -101,16 +101,7 @@ class DialogTest : public ::testing::Test {
 
   // Gives the box the keyboard and presses a key there.
   void PressIn(unsigned long window, const std::string& key) const {
-    const std::string id = std::to_string(window);
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-          const TRun now = Session->Run({"xdotool", "getactivewindow"});
-          if (now.Code == 0 && now.Out == id + "\n") return true;
-          Session->Run({"xdotool", "windowactivate", id});
-          return false;
-        },
-        15s, 200ms))
-        << "the window did not get the keyboard";
+    ASSERT_TRUE(Session->GiveKeyboard(window)) << "the window did not get the keyboard";
     ASSERT_EQ(Session->Run({"xdotool", "key", key}).Code, 0);
   }
 

@@ -51,6 +51,13 @@ inline TFaultLog ReadFaultLog(const std::string& text) {
   return log;
 }
 
+// Whether the program has handled at least this many keys: they are in its
+// log, and a frame came after the last of them (a key is logged before it is
+// handled, and the frame after it only once it has been).
+inline bool KeysHandled(const std::string& text, std::size_t keys) {
+  return ReadFaultLog(text).Keys.size() >= keys && text.rfind("\nr ") > text.rfind("\nk ");
+}
+
 // The frame the scene makes from the program's readings, the failed one
 // ending at its first fill as the program's did.
 inline TColorGrid ReplayedFrame(const TFaultLog& log) {

@@ -30,6 +30,13 @@ inline TPictureFacts Examine(const TImage& image) {
   return facts;
 }
 
+// How many pixels differ between two pictures of the same size.
+inline int ChangedPixels(const TImage& a, const TImage& b) {
+  int changed = 0;
+  for (std::size_t i = 0; i < a.Pixels.size() && i < b.Pixels.size(); ++i) changed += a.Pixels[i] != b.Pixels[i];
+  return changed;
+}
+
 inline bool ShowsTheGalaxy(const TPictureFacts& facts) {
   // Stars may stand in front of a few core pixels.
   return facts.CoreCells >= 40 && facts.LitOutsideDisc >= 30;

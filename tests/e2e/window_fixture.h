@@ -74,16 +74,7 @@ class WindowTest : public ::testing::Test {
   // Gives the window the keyboard. The request is repeated until it holds:
   // a window manager may pass over one that comes while it is busy.
   void Focus() const {
-    const std::string id = std::to_string(Window);
-    const bool focused = WaitUntil(
-        [&] {
-          const TRun now = Session->Run({"xdotool", WithWindowManager ? "getactivewindow" : "getwindowfocus"});
-          if (now.Code == 0 && now.Out == id + "\n" && Session->Viewable(Window)) return true;
-          Session->Run({"xdotool", WithWindowManager ? "windowactivate" : "windowfocus", id});
-          return false;
-        },
-        15s, 200ms);
-    ASSERT_TRUE(focused) << "the window did not get the keyboard";
+    ASSERT_TRUE(Session->GiveKeyboard(Window, WithWindowManager)) << "the window did not get the keyboard";
   }
 
   void Keys(const std::vector<std::string>& keys) const {

@@ -92,12 +92,7 @@ TEST_F(WindowTest, ShowsTheCoreAtTheCentreAndAMovingStarField) {
 
   // The arms turn and the stars come nearer: the picture changes.
   EXPECT_TRUE(WaitUntil(
-      [&] {
-        const TImage later = Client();
-        int changed = 0;
-        for (std::size_t i = 0; i < later.Pixels.size(); ++i) changed += later.Pixels[i] != first.Pixels[i];
-        return changed >= 50;
-      },
+      [&] { return ChangedPixels(Client(), first) >= 50; },
       10s, 200ms));
 }
 
@@ -133,16 +128,10 @@ TEST_F(WindowTest, KeysOtherThanEscDoNothing) {
   const std::vector<std::string> keys = {"a",         "Return", "space", "F4", "shift+a", "ctrl+q", "ctrl+w",
                                          "Tab",       "BackSpace", "KP_Enter", "Delete", "F1", "alt+x", "Left"};
   ASSERT_NO_FATAL_FAILURE(Keys(keys));
-  TFaultLog log;
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        const std::string text = FaultLogText();
-        log = ReadFaultLog(text);
-        // (Shift, Ctrl and Alt go down as keys of their own.)
-        return log.Keys.size() >= keys.size() && text.rfind("\nr ") > text.rfind("\nk ");
-      },
-      20s))
-      << "the keys did not all reach the program: " << log.Keys.size() << " of at least " << keys.size();
+  // (Shift, Ctrl and Alt go down as keys of their own, so there may be more.)
+  ASSERT_TRUE(WaitUntil([&] { return KeysHandled(FaultLogText(), keys.size()); }, 20s))
+      << "the keys did not all reach the program: " << ReadFaultLog(FaultLogText()).Keys.size() << " of at least "
+      << keys.size();
   ASSERT_TRUE(App.Running());
   EXPECT_TRUE(ShowsTheGalaxy(Examine(Client())));
   // Esc with any modifier still ends it.

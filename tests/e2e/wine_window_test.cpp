@@ -99,16 +99,7 @@ class WineTest : public WindowTest {
 
   // Gives a window the keyboard and presses a key there.
   void PressIn(unsigned long window, const std::string& key) const {
-    const std::string id = std::to_string(window);
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-          const TRun now = Session->Run({"xdotool", "getactivewindow"});
-          if (now.Code == 0 && now.Out == id + "\n") return true;
-          Session->Run({"xdotool", "windowactivate", id});
-          return false;
-        },
-        20s, 200ms))
-        << "the window did not get the keyboard";
+    ASSERT_TRUE(Session->GiveKeyboard(window)) << "the window did not get the keyboard";
     ASSERT_EQ(Session->Run({"xdotool", "key", key}).Code, 0);
   }
 
@@ -155,12 +146,7 @@ TEST_F(WineTest, TheWindowShowsTheAnimation) {
                                   << Examine(Client()).LitOutsideDisc;
   const TImage first = Client();
   EXPECT_TRUE(WaitUntil(
-      [&] {
-        const TImage later = Client();
-        int changed = 0;
-        for (std::size_t i = 0; i < later.Pixels.size(); ++i) changed += later.Pixels[i] != first.Pixels[i];
-        return changed >= 50;
-      },
+      [&] { return ChangedPixels(Client(), first) >= 50; },
       20s, 200ms))
       << "the picture stood still";
 }
@@ -172,15 +158,10 @@ TEST_F(WineTest, KeysOtherThanEscDoNothingAndEscEndsWithZero) {
   ASSERT_TRUE(WaitForGalaxy(30s));
   const std::vector<std::string> keys = {"a", "space", "Return", "F5", "shift+a", "ctrl+Return"};
   for (const std::string& key : keys) ASSERT_NO_FATAL_FAILURE(PressIn(Window, key));
-  TFaultLog log;
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        const std::string text = FaultLogText();
-        log = ReadFaultLog(text);
-        return log.Keys.size() >= keys.size() && text.rfind("\nr ") > text.rfind("\nk ");
-      },
-      30s))
-      << "the keys did not all reach the program: " << log.Keys.size() << " of at least " << keys.size();
+  // (Shift, Ctrl and Alt go down as keys of their own, so there may be more.)
+  ASSERT_TRUE(WaitUntil([&] { return KeysHandled(FaultLogText(), keys.size()); }, 30s))
+      << "the keys did not all reach the program: " << ReadFaultLog(FaultLogText()).Keys.size() << " of at least "
+      << keys.size();
   ASSERT_TRUE(App.Running()) << "a key other than Esc ended the program";
   ASSERT_NO_FATAL_FAILURE(PressIn(Window, "Escape"));
   ASSERT_NO_FATAL_FAILURE(ExpectEndsWithZero("Esc"));

@@ -272,6 +272,18 @@ TProcess TXSession::Start(const std::vector<std::string>& argv, const std::strin
 
 std::string TXSession::ReadFile(const std::string& name) const { return Slurp(Dir_ + "/" + name); }
 
+bool TXSession::GiveKeyboard(unsigned long window, bool throughWindowManager, TDuration limit) const {
+  const std::string id = std::to_string(window);
+  return WaitUntil(
+      [&] {
+        const TRun now = Run({"xdotool", throughWindowManager ? "getactivewindow" : "getwindowfocus"});
+        if (now.Code == 0 && now.Out == id + "\n" && Viewable(window)) return true;
+        Run({"xdotool", throughWindowManager ? "windowactivate" : "windowfocus", id});
+        return false;
+      },
+      limit, 200ms);
+}
+
 std::optional<unsigned long> TXSession::WaitForWindow(const std::string& title, TDuration limit) const {
   std::optional<unsigned long> found;
   WaitUntil(

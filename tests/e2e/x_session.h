@@ -120,6 +120,11 @@ class TXSession {
     int X = 0, Y = 0, Width = 0, Height = 0;
   };
   TGeometry Geometry(unsigned long window) const;
+  // Gives the window the keyboard, asking again until it holds (a window
+  // manager may pass over a request that comes while it is busy): through
+  // the window manager where there is one, else straight. False when it
+  // did not hold within the time.
+  bool GiveKeyboard(unsigned long window, bool throughWindowManager = true, TDuration limit = 20s) const;
   // Whether the window is mapped and all its ancestors too.
   bool Viewable(unsigned long window) const;
   // What the screen shows in a rectangle.

@@ -54,7 +54,6 @@ licence_text=$(sed -n '/^Permission/,$p' "$(dirname "$0")/../../LICENSE" | words
 expat_text=$(awk '/^License: Expat$/ { p = 1; next } /^$/ { p = 0 } p' "$copyright" | words)
 check "its Expat paragraph is the project's LICENSE" '[ -n "$expat_text" ] && [ "$expat_text" = "$licence_text" ]'
 check "it names the project's copyright" 'grep -qx "Copyright: [0-9-]* The Selvane developers" "$copyright"'
-check "and stb_image_write's and CLI11's" 'grep -qx "Files: stb/stb_image_write.h" "$copyright" && grep -qx "Files: CLI/\*" "$copyright"'
 changelog=$P/share/doc/selvane/changelog.gz
 gzip -dc "$changelog" >"$work/changelog" 2>/dev/null
 check "the changelog's newest entry is $version" '[ "$(dpkg-parsechangelog -l "$work/changelog" -S Version 2>&1)" = "$version" ]'

@@ -26,11 +26,11 @@ check "Section" '[ "$(field Section)" = x11 ]'
 check "Description" '[ -n "$(field Description)" ]'
 depends=$(field Depends)
 depends_on() { echo "$depends" | tr ',' '\n' | sed 's/^ *//; s/[ (].*//' | grep -qx "$1"; }
-# The renderer writes its PNG pictures with a header-only encoder, so it needs
-# nothing beyond the C and C++ runtimes, here as in its static Windows build.
+# The renderer needs nothing beyond the C and C++ runtimes and zlib, which
+# compresses its PNG pictures.
 dpkg-deb -x "$deb" "$work/root"
-render_needs=$(objdump -p "$work/root/usr/bin/selvane-render" | awk '$1 == "NEEDED" { print $2 }' | grep -v '^lib\(c\|m\|stdc++\|gcc_s\)\.so\.' | tr '\n' ' ')
-check "selvane-render needs only the C and C++ runtimes (also: $render_needs)" '[ -z "$render_needs" ]'
+render_needs=$(objdump -p "$work/root/usr/bin/selvane-render" | awk '$1 == "NEEDED" { print $2 }' | grep -v '^lib\(c\|m\|stdc++\|gcc_s\|z\)\.so\.' | tr '\n' ' ')
+check "selvane-render needs only the C and C++ runtimes and zlib (also: $render_needs)" '[ -z "$render_needs" ]'
 [ "$window" = 1 ] && check "depends on SDL2 ($depends)" 'depends_on libsdl2-2.0-0'
 # The message box's Japanese font, which no program links.
 [ "$window" = 1 ] && check "depends on the Japanese font ($depends)" 'depends_on fonts-ipafont-gothic'

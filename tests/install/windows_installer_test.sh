@@ -156,7 +156,7 @@ check "the installer shows the licence page" 'go_to "^Button: I &Agree$" "Next >
 check "  with the project's MIT licence" \
   'grep -qx "RichEdit[0-9A-Za-z]*: MIT License" "$work/page.txt" && grep -qx "Copyright (c) [0-9]* The Selvane developers" "$work/page.txt"'
 check "  and the notices of the software linked into the programs" \
-  'grep -q "^stb_image_write" "$work/page.txt" && grep -q "^CLI11" "$work/page.txt" && grep -q "^The mingw-w64 runtime" "$work/page.txt"'
+  'grep -q "^zlib" "$work/page.txt" && grep -q "^The mingw-w64 runtime" "$work/page.txt"'
 # (The page shows the folder with a backslash at its end.)
 folder_offered() { sed -n 's/^Edit: //p' "$work/page.txt" | sed 's/\\$//'; }
 go_to "^Static: Choose Install Location$" "I Agree"

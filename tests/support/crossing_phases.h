@@ -3,12 +3,12 @@
 // shades without working every one out.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 #include <vector>
 
 #include "scene/arm_shade.h"
 #include "scene/arm_thresholds.h"
+#include "scene/bit_cast.h"
 #include "scene/scene.h"
 
 namespace selvane {
@@ -37,8 +37,8 @@ inline std::vector<TCrossing> ExactCrossings(const TScene& scene, const TArmThre
     const TTurns lo = phases[k] - 128, hi = phases[k] + 128;
     if (lo > hi) continue;
     // Positive doubles order like their bit patterns.
-    auto key = [](double p) { return std::bit_cast<std::int64_t>(p); };
-    auto at = [](std::int64_t k) { return std::bit_cast<double>(k); };
+    auto key = [](double p) { return BitCast<std::int64_t>(p); };
+    auto at = [](std::int64_t k) { return BitCast<double>(k); };
     std::int64_t a = key(TurnsPhase(lo)), b = key(TurnsPhase(hi));
     const int low = level(at(a));
     if (level(at(b)) == low) continue;

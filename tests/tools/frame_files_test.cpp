@@ -1,5 +1,4 @@
-// Frame files: names that sort, PNG pictures that decode to the canvas and are
-// the same bytes everywhere, and files that appear whole under their final
+// Frame files: names that sort, and files that appear whole under their final
 // name or not at all, never written through a name someone else put there.
 #include "tools/frame_files.h"
 
@@ -13,11 +12,6 @@
 #include <vector>
 
 #include "tools/system_calls.h"
-
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
-#define STBI_ONLY_PNG
-#include <stb_image.h>
 
 namespace selvane {
 namespace {
@@ -45,56 +39,6 @@ TEST(FrameNames, OneRenderPadsEveryNameToItsLastFrame) {
   // Names of one render sort as their frames do.
   const int digits = FrameNameDigits(100001);
   EXPECT_LT(FrameFileName(99999, digits, "raw"), FrameFileName(100000, digits, "raw"));
-}
-
-// A canvas with every channel value in use, and flat areas besides.
-TPixelCanvas Pattern() {
-  TPixelCanvas canvas;
-  for (int y = 0; y < ClientHeight; y += 3)
-    for (int x = 0; x < ClientWidth; x += 50) {
-      canvas.SetBrushColor(RGB(x + y, 255 - y % 256, (x * y) % 256));
-      canvas.FillRect({x, y, x + 50 - y % 7, y + 2});
-    }
-  canvas.SetBrushColor(RGB(255, 255, 255));
-  canvas.FillRect({100, 100, 300, 120});
-  return canvas;
-}
-
-TEST(PngEncoder, DecodesToTheCanvasPixelForPixel) {
-  const TPixelCanvas canvas = Pattern();
-  TPngEncoder encoder;
-  ASSERT_TRUE(encoder.Encode(canvas));
-  const auto bytes = encoder.Bytes();
-  int width = 0, height = 0, channels = 0;
-  unsigned char* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 3);
-  ASSERT_NE(pixels, nullptr) << stbi_failure_reason();
-  EXPECT_EQ(width, ClientWidth);
-  EXPECT_EQ(height, ClientHeight);
-  EXPECT_EQ(channels, 3);  // RGB, no alpha
-  int wrong = 0;
-  for (int y = 0; y < ClientHeight; ++y)
-    for (int x = 0; x < ClientWidth; ++x) {
-      const unsigned char* p = pixels + (y * ClientWidth + x) * 3;
-      wrong += RGB(p[0], p[1], p[2]) != canvas.Pixel(x, y);
-    }
-  stbi_image_free(pixels);
-  EXPECT_EQ(wrong, 0);
-
-  // Encoding again from the kept buffers gives the same bytes.
-  const std::vector<std::uint8_t> first(bytes.begin(), bytes.end());
-  ASSERT_TRUE(encoder.Encode(canvas));
-  EXPECT_TRUE(std::equal(first.begin(), first.end(), encoder.Bytes().begin(), encoder.Bytes().end()));
-}
-
-// The encoder, its settings and therefore every picture are the same on every
-// system: this digest holds natively, under qemu and under Wine.
-TEST(PngEncoder, BytesAreTheSameEverywhere) {
-  TPngEncoder encoder;
-  ASSERT_TRUE(encoder.Encode(Pattern()));
-  std::uint64_t digest = 14695981039346656037ull;  // FNV-1a
-  for (const std::uint8_t b : encoder.Bytes()) digest = (digest ^ b) * 1099511628211ull;
-  EXPECT_EQ(encoder.Bytes().size(), 13820u);
-  EXPECT_EQ(digest, 10088186263656250441u);
 }
 
 class FrameFilesTest : public ::testing::Test {

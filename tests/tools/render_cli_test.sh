@@ -37,9 +37,10 @@ frame=1 now=7 elapsed=10 phase=0.002 runs=$(runs_over "$grids/frame-00001.raw" "
 frame=2 now=1007 elapsed=1000 phase=0.20200000000000001 runs=$(runs_over "$grids/frame-00002.raw" "$grids/frame-00001.raw")" ]'
 check "the first frame after a paint repaints every row" '[ "$(echo "$out" | sed -n "1s/.*runs=//p")" -ge 401 ]'
 check "png files" '[ -s "$work/png/frame-00000.png" ] && [ -s "$work/png/frame-00002.png" ] && [ ! -e "$work/png/frame-00003.png" ]'
-# The signature, then the header chunk: 400 x 400, 8 bits, colour type 2 (RGB).
+# The signature, then the header chunk: 400 x 400, 8 bits, colour type 3 (a
+# palette: a frame has far fewer than 256 colours).
 header=$(od -An -tx1 -N26 "$work/png/frame-00001.png" | tr -d ' \n')
-check "png is 400x400 RGB ($header)" '[ "$header" = 89504e470d0a1a0a0000000d4948445200000190000001900802 ]'
+check "png is 400x400 with a palette ($header)" '[ "$header" = 89504e470d0a1a0a0000000d4948445200000190000001900803 ]'
 check "raw grid size" '[ "$(stat -c %s "$work/raw/deeper/frame-00001.raw")" -eq $((401 * 401 * 4)) ]'
 # Row 0, column -10 lies in the core (the centre cell itself has a near star over it).
 centre=$(od -An -tx4 -j $(((200 * 401 + 190) * 4)) -N4 "$work/raw/deeper/frame-00000.raw" | tr -d ' ')

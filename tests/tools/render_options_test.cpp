@@ -65,6 +65,10 @@ TEST(RenderOptions, BadCommandLinesSayWhatIsWrong) {
       {{"--at="}, "--at needs a value"},
       {{"--at", "0", "--raw="}, "--raw needs a directory name"},
       {{"--at", "0", "--every"}, "--every needs a value"},
+      {{"--at", "0", "--rgb"}, "--rgb needs a file name, or - for standard output"},
+      {{"--at", "0", "--lines="}, "--lines needs a file name, or - for standard output"},
+      {{"--at", "0", "--rgb", "-", "--lines", "-"}, "--rgb - and --lines - cannot both go to standard output"},
+      {{"--at", "0", "--rgb", "a", "--rgb", "b"}, "--rgb is given more than once"},
       {{"--at", "1", "--at", "2"}, "--at is given more than once"},
       {{"--every", "16", "--count", "2", "--count", "3"}, "--count is given more than once"},
       {{"--at", "1", "--every", "16"}, "--at cannot be combined with --every"},
@@ -92,6 +96,29 @@ TEST(RenderOptions, BadCommandLinesSayWhatIsWrong) {
   }
 }
 
+// Where the video and the lines go: a file, or "-" for standard output.
+TEST(RenderOptions, VideoAndLinesGoWhereTheyAreSent) {
+  struct Case {
+    std::vector<const char*> Args;
+    const char* Rgb;
+    const char* Lines;
+  };
+  const Case cases[] = {
+      {{"--at", "0"}, "", ""},
+      {{"--at", "0", "--rgb", "-"}, "-", ""},
+      {{"--at", "0", "--rgb=video.rgb", "--lines", "-"}, "video.rgb", "-"},
+      {{"--at", "0", "--rgb", "-", "--lines", "lines.txt"}, "-", "lines.txt"},
+      {{"--at", "0", "--lines", "lines.txt"}, "", "lines.txt"},
+  };
+  for (const Case& c : cases) {
+    TRenderOptions options;
+    std::string message;
+    ASSERT_EQ(Parse(c.Args, options, message), TParseResult::Run) << message;
+    EXPECT_EQ(options.RgbPath, c.Rgb);
+    EXPECT_EQ(options.LinesPath, c.Lines);
+  }
+}
+
 TEST(RenderOptions, TheEndOfOptionsAloneIsHarmless) {
   TRenderOptions options;
   std::string message;
@@ -103,7 +130,7 @@ TEST(RenderOptions, HelpNamesEveryOption) {
   TRenderOptions options;
   std::string message;
   ASSERT_EQ(Parse({"--help"}, options, message), TParseResult::Help);
-  for (const char* name : {"--start", "--at", "--every", "--count", "--png", "--raw"})
+  for (const char* name : {"--start", "--at", "--every", "--count", "--png", "--raw", "--rgb", "--lines", "ffmpeg", "SELVANE_RENDER_THREADS"})
     EXPECT_NE(message.find(name), std::string::npos) << name;
 }
 

@@ -1,0 +1,195 @@
+// The page's side of the browser backend (web_backend.cpp): the canvases
+// that are the program's windows, the putting of their image buffers, the
+// message box as a <dialog>, the quiet state the page keeps once the program
+// has ended, the clock and the waking of the program's wait. Linked into the
+// page with --js-library.
+mergeInto(LibraryManager.library, {
+  $SelvanePage: {
+    canvases: {},
+    boxes: {},
+    answers: {},
+    lastBox: 0,
+    // Where the windows go: the page's own container, or the body.
+    root: function() {
+      return document.getElementById('selvane') || document.body;
+    },
+    // Puts the part of a window's buffer given on its canvas. The view is
+    // made anew each time: the program's memory may have grown and moved.
+    put: function(entry, left, top, width, height) {
+      if (width <= 0 || height <= 0) return;
+      var bytes = new Uint8ClampedArray(HEAPU8.buffer, entry.pixels, entry.width * entry.height * 4);
+      entry.context.putImageData(new ImageData(bytes, entry.width, entry.height), 0, 0, left, top, width, height);
+    },
+    // The standard error icon: a red disc with a white cross.
+    errorIcon: function() {
+      var ns = 'http://www.w3.org/2000/svg';
+      var svg = document.createElementNS(ns, 'svg');
+      svg.setAttribute('class', 'selvane-box-icon');
+      svg.setAttribute('width', '32');
+      svg.setAttribute('height', '32');
+      svg.setAttribute('viewBox', '0 0 32 32');
+      svg.setAttribute('role', 'img');
+      svg.setAttribute('aria-label', 'エラー');
+      var disc = document.createElementNS(ns, 'circle');
+      disc.setAttribute('cx', '16');
+      disc.setAttribute('cy', '16');
+      disc.setAttribute('r', '15');
+      disc.setAttribute('fill', '#d81e06');
+      svg.appendChild(disc);
+      var cross = document.createElementNS(ns, 'path');
+      cross.setAttribute('d', 'M10.5 10.5 L21.5 21.5 M21.5 10.5 L10.5 21.5');
+      cross.setAttribute('stroke', '#ffffff');
+      cross.setAttribute('stroke-width', '3.2');
+      cross.setAttribute('stroke-linecap', 'round');
+      svg.appendChild(cross);
+      return svg;
+    },
+  },
+
+  selvane_page_open__deps: ['$SelvanePage'],
+  selvane_page_open: function() {
+    return typeof document !== 'undefined' && document.body ? 1 : 0;
+  },
+
+  selvane_page_make_canvas__deps: ['$SelvanePage'],
+  selvane_page_make_canvas: function(handle, width, height, caption, pixels) {
+    var canvas = document.createElement('canvas');
+    canvas.width = width;
+    canvas.height = height;
+    canvas.className = 'selvane-window';
+    canvas.dataset.window = String(handle);
+    canvas.hidden = true;
+    var title = UTF8ToString(caption);
+    canvas.setAttribute('role', 'img');
+    canvas.setAttribute('aria-label', title);
+    // The first window names the page, as the main window's caption names
+    // the program on a desktop.
+    if (Object.keys(SelvanePage.canvases).length === 0) document.title = title;
+    var entry = {
+      canvas: canvas,
+      context: canvas.getContext('2d', {alpha: false}),
+      width: width,
+      height: height,
+      pixels: pixels,
+    };
+    // A canvas whose drawing was lost (the browser may drop it under memory
+    // pressure) gets the whole picture back from the buffer.
+    canvas.addEventListener('contextrestored', function() {
+      SelvanePage.put(entry, 0, 0, width, height);
+    });
+    SelvanePage.canvases[handle] = entry;
+    SelvanePage.root().appendChild(canvas);
+  },
+
+  selvane_page_destroy_canvas__deps: ['$SelvanePage'],
+  selvane_page_destroy_canvas: function(handle) {
+    var entry = SelvanePage.canvases[handle];
+    if (!entry) return;
+    entry.canvas.remove();
+    delete SelvanePage.canvases[handle];
+  },
+
+  selvane_page_show_canvas__deps: ['$SelvanePage'],
+  selvane_page_show_canvas: function(handle, visible) {
+    var entry = SelvanePage.canvases[handle];
+    if (entry) entry.canvas.hidden = !visible;
+  },
+
+  selvane_page_put__deps: ['$SelvanePage'],
+  selvane_page_put: function(handle, left, top, width, height) {
+    var entry = SelvanePage.canvases[handle];
+    if (entry) SelvanePage.put(entry, left, top, width, height);
+  },
+
+  selvane_page_closed__deps: ['$SelvanePage'],
+  selvane_page_closed: function() {
+    for (var box in SelvanePage.boxes) SelvanePage.boxes[box].dialog.remove();
+    SelvanePage.boxes = {};
+    var note = document.createElement('p');
+    note.className = 'selvane-closed';
+    note.textContent = document.title + ' は終了しました';
+    SelvanePage.root().appendChild(note);
+    document.documentElement.dataset.selvane = 'closed';
+  },
+
+  selvane_page_now: function() {
+    return performance.now();
+  },
+
+  selvane_page_wake: function() {
+    if (Module.selvaneWake) Module.selvaneWake();
+  },
+
+  // A modal <dialog>: caption, the error icon, the text in the font the
+  // program's windows are described with (then the system's Japanese sans-
+  // serif) and the buttons, the first one focused. A button answers with its
+  // index; Esc answers as the last button. Gives the box's number.
+  selvane_page_show_box__deps: ['$SelvanePage'],
+  selvane_page_show_box: function(caption, text, buttons, font, error) {
+    var dialog = document.createElement('dialog');
+    if (typeof dialog.showModal !== 'function') return -1;
+    var id = ++SelvanePage.lastBox;
+    var box = {dialog: dialog, answer: -2};
+    dialog.className = 'selvane-box';
+    dialog.lang = 'ja';
+    var fontName = UTF8ToString(font);
+    dialog.style.fontFamily = (fontName ? JSON.stringify(fontName) + ', ' : '') + 'sans-serif';
+    var bar = document.createElement('div');
+    bar.className = 'selvane-box-caption';
+    bar.textContent = UTF8ToString(caption);
+    dialog.appendChild(bar);
+    var body = document.createElement('div');
+    body.className = 'selvane-box-body';
+    if (error) body.appendChild(SelvanePage.errorIcon());
+    var message = document.createElement('p');
+    message.className = 'selvane-box-text';
+    message.textContent = UTF8ToString(text);
+    body.appendChild(message);
+    dialog.appendChild(body);
+    var row = document.createElement('div');
+    row.className = 'selvane-box-buttons';
+    var labels = UTF8ToString(buttons).split('\n').filter(function(l) { return l.length > 0; });
+    var answer = function(index) {
+      if (box.answer !== -2) return;
+      box.answer = index;
+      SelvanePage.answers[id] = index;
+      dialog.close();
+      dialog.remove();
+      delete SelvanePage.boxes[id];
+      if (Module.selvaneWake) Module.selvaneWake();
+    };
+    labels.forEach(function(label, index) {
+      var button = document.createElement('button');
+      button.type = 'button';
+      button.textContent = label;
+      button.addEventListener('click', function() { answer(index); });
+      row.appendChild(button);
+    });
+    dialog.appendChild(row);
+    dialog.addEventListener('cancel', function(event) {
+      event.preventDefault();
+      answer(Math.max(labels.length - 1, 0));
+    });
+    SelvanePage.boxes[id] = box;
+    SelvanePage.root().appendChild(dialog);
+    dialog.showModal();
+    var first = row.querySelector('button');
+    if (first) first.focus();
+    return id;
+  },
+
+  selvane_page_box_result__deps: ['$SelvanePage'],
+  selvane_page_box_result: function(id) {
+    if (SelvanePage.boxes[id]) return -2;
+    return id in SelvanePage.answers ? SelvanePage.answers[id] : -1;
+  },
+
+  selvane_page_close_box__deps: ['$SelvanePage'],
+  selvane_page_close_box: function(id) {
+    var box = SelvanePage.boxes[id];
+    if (!box) return;
+    box.dialog.close();
+    box.dialog.remove();
+    delete SelvanePage.boxes[id];
+  },
+});

@@ -1,0 +1,60 @@
+// The show-time tables the build made against the computation they stand for,
+// on the machine the tests run on: a build for another machine takes its
+// tables from the build machine, and this is where a difference would show.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "scene/bit_cast.h"
+#include "scene/show_tables.h"
+#include "tests/scene/scene_fixture.h"
+
+namespace selvane {
+namespace {
+
+std::uint64_t Bits(double value) { return BitCast<std::uint64_t>(value); }
+
+TEST(ShowTables, TheBuildsTablesAreTheComputation) {
+  auto computed = PreparedScene();
+  auto computedCache = PreparedCache(*computed);
+  auto scene = std::make_unique<TScene>();
+  auto cache = std::make_unique<TFrameCache>();
+  PrepareFromBuild(*scene, *cache);
+
+  EXPECT_EQ(Bits(scene->TiltCos), Bits(computed->TiltCos));
+  EXPECT_EQ(Bits(scene->AxisCos), Bits(computed->AxisCos));
+  EXPECT_EQ(Bits(scene->AxisSin), Bits(computed->AxisSin));
+  EXPECT_EQ(Bits(scene->Phase), Bits(computed->Phase));
+  EXPECT_EQ(scene->RandomState, computed->RandomState);
+  for (int i = 1; i <= StarCount; ++i) {
+    const TStar &a = scene->Stars[i], &b = computed->Stars[i];
+    ASSERT_TRUE(a.X == b.X && a.Y == b.Y && a.Z == b.Z && a.Range == b.Range && a.Color == b.Color) << "star " << i;
+  }
+
+  const TArmThresholds &arms = cache->Thresholds, &want = computedCache->Thresholds;
+  ASSERT_TRUE(want.Ready);
+  EXPECT_TRUE(arms.Ready);
+  EXPECT_TRUE(arms.ServesOrientation(computed->TiltCos, computed->AxisCos, computed->AxisSin));
+  for (int k = 0; k < GridSize; ++k) {
+    const TDiscRow &a = arms.Rows[k], &b = want.Rows[k];
+    ASSERT_TRUE(a.MeetsDisc == b.MeetsDisc && a.MeetsCore == b.MeetsCore && a.DiscFirst == b.DiscFirst &&
+                a.DiscLast == b.DiscLast && a.CoreFirst == b.CoreFirst && a.CoreLast == b.CoreLast)
+        << "row " << k + GridMin;
+    ASSERT_EQ(arms.RowBase[k], want.RowBase[k]) << "row " << k + GridMin;
+  }
+  ASSERT_EQ(arms.CellCount, want.CellCount);
+  for (int i = 0; i < want.CellCount; ++i) {
+    const TArmThresholds::TCell &a = arms.Cells[i], &b = want.Cells[i];
+    bool same = a.Crest == b.Crest && a.LowLevel == b.LowLevel && a.HighLevel == b.HighLevel && a.Row == b.Row &&
+                a.Col == b.Col;
+    for (int k = 0; k < TArmThresholds::MaxThresholds; ++k) same = same && a.Distances[k] == b.Distances[k];
+    ASSERT_TRUE(same) << "cell " << i << " (row " << int{b.Row} << ", column " << int{b.Col} << ")";
+  }
+  for (int k = 0; k <= TArmThresholds::BucketCount; ++k) ASSERT_EQ(arms.BucketStart[k], want.BucketStart[k]) << k;
+  for (int k = 0; k < TArmThresholds::CrossingCapacity; ++k) ASSERT_EQ(arms.Crossings[k], want.Crossings[k]) << k;
+  EXPECT_FALSE(cache->Known);
+}
+
+}  // namespace
+}  // namespace selvane
