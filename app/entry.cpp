@@ -12,16 +12,42 @@
 
 namespace selvane {
 
-TRunResult RunSelvane(platform::TBackend& backend) {
+namespace {
+
+platform::TWindowKind WindowKindOf(TShowKind kind) {
+  switch (kind) {
+    case TShowKind::Given:
+      return platform::TWindowKind::Given;
+    case TShowKind::Screen:
+      return platform::TWindowKind::Screen;
+    case TShowKind::Window:
+    case TShowKind::Settings:
+      break;
+  }
+  return platform::TWindowKind::Own;
+}
+
+}  // namespace
+
+TRunResult RunSelvane(platform::TBackend& backend, const TShowOptions& show) {
   TRunResult result;
   platform::TApplication Application(backend);
   try {
     Application.Initialize();
     Application.Title = "Selvane";
+    if (show.Kind == TShowKind::Settings) {
+      // A screen saver with nothing to set: the box says so, over the
+      // window that asked, and that is all.
+      Application.BoxOwner = show.Handle;
+      Application.MessageDlg(NoSettingsText, platform::mtInformation, platform::mbOK, 0);
+      return result;
+    }
+    Application.ShowMainFormIn(WindowKindOf(show.Kind), show.Handle);
     TForm1* Form1 = Application.CreateForm<TForm1>();
     (void)Form1;
     Application.Run();
     result.Signal = Application.EndSignal();
+    result.ExitCode = Application.ExitCode();
   } catch (const platform::EDisplayUnavailable& e) {
     // The backend's message names the problem: no display, or which one
     // could not be opened.

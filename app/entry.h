@@ -1,13 +1,21 @@
 // The program's entry, with the window system it runs on passed in.
 #pragma once
 
+#include <string_view>
+
+#include "app/options.h"
 #include "platform/backend.h"
 
 namespace selvane {
 
+// The text of the screen saver's settings box: there are none.
+inline constexpr std::string_view NoSettingsText = "Selvane には設定できる項目はありません。";
+
 // How the program ended.
 struct TRunResult {
-  // 0 when it ran to its end; 1 when no window could be opened; 2 when an
+  // 0 when it ran to its end; 1 when no window could be opened, or, shown
+  // in a window it was given, when it ended on an error that would have
+  // asked to be answered in a box (the timer resolution refused); 2 when an
   // error could not be shown in the window (each after one line on stderr
   // saying what).
   int ExitCode = 0;
@@ -17,8 +25,10 @@ struct TRunResult {
   int Signal = 0;
 };
 
-// Runs the program to its end on the backend.
-TRunResult RunSelvane(platform::TBackend& backend);
+// Runs the program to its end on the backend, shown as asked: in its own
+// window, in a window it is given, over the whole screen, or (for the
+// screen saver's settings) as a box saying there are none.
+TRunResult RunSelvane(platform::TBackend& backend, const TShowOptions& show = {});
 
 // What main returns: the exit code, or, for a signal, nothing at all, since
 // the process ends here by raising the signal again with its default action.

@@ -2,9 +2,10 @@
 #
 #   cmake --install build --prefix P   P/bin/selvane, P/bin/selvane-render, the
 #                                      launcher, the icon, the AppStream
-#                                      metadata, the manual pages, and the
+#                                      metadata, the manual pages, the
 #                                      licence and changelog in
-#                                      P/share/doc/selvane
+#                                      P/share/doc/selvane, and selvane as an
+#                                      xscreensaver hack (see below)
 #   cpack -G DEB (in build)            selvane_<version>_<arch>.deb
 #
 # The windowed program, its launcher, icon and manual page come along only when
@@ -123,6 +124,19 @@ if(TARGET selvane)
   configure_file(${SELVANE_DATA_DIR}/selvane.metainfo.xml.in ${metainfo} @ONLY)
   install(FILES ${metainfo} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
+  # selvane as an xscreensaver hack: where Debian's xscreensaver looks for
+  # its hacks (libexec/xscreensaver, which it puts first on the hack's PATH),
+  # the program itself by a relative link, so one binary serves both; and
+  # its settings file where xscreensaver-settings reads the hacks' names and
+  # descriptions (share/xscreensaver/config, named by the hack). The user
+  # adds "selvane --root" to the programs in ~/.xscreensaver: the system's
+  # list is xscreensaver's own configuration file, not ours to change.
+  set(hack_link ${SELVANE_SHARE_DIR}/xscreensaver/selvane)
+  file(MAKE_DIRECTORY ${SELVANE_SHARE_DIR}/xscreensaver)
+  file(CREATE_LINK ../../${CMAKE_INSTALL_BINDIR}/selvane ${hack_link} SYMBOLIC)
+  install(FILES ${hack_link} DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver)
+  install(FILES ${SELVANE_DATA_DIR}/xscreensaver/selvane.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
+
   # The icon: a frame of the animation, made by the renderer just built and
   # cut to size with netpbm. Without netpbm the programs build and install
   # all the same, with no icon.
@@ -174,6 +188,9 @@ galaxy seen at an angle, with a pale core and six arms that turn clockwise and
 fade towards the rim, in front of a field of 2000 stars that drift towards
 the viewer in perspective. Every frame is computed exactly in software.
 .
+It is also a screen saver for xscreensaver, which shows the same frames
+scaled to the screen.
+.
 selvane-render makes the same frames without a window, as PNG pictures or
 raw colour grids.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${SELVANE_CONTACT_NAME} <${SELVANE_CONTACT_ADDRESS}>")
@@ -188,6 +205,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(TARGET selvane)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic")
+  # The daemon that runs it as a screen saver.
+  set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver")
 endif()
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

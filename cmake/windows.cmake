@@ -5,10 +5,11 @@
 #
 #   cpack -G NSIS (in the build)   Selvane-<version>-win64.exe (win32 for i686):
 #                                  the licence, the programs, a Start-menu
-#                                  entry "Selvane" and an uninstaller; silent
-#                                  with /S /D=DIR
-#   cpack -G ZIP                   Selvane-<version>-win64.zip: the programs
-#                                  and the licence
+#                                  entry "Selvane", the screen saver
+#                                  selvane.scr also in the system folder, and
+#                                  an uninstaller; silent with /S /D=DIR
+#   cpack -G ZIP                   Selvane-<version>-win64.zip: the programs,
+#                                  the screen saver and the licence
 #
 # The version everywhere (the installer, the zip's name, selvane.exe's
 # version resource) is the project's.
@@ -35,6 +36,9 @@ if(NOT TARGET selvane)
   return()
 endif()
 install(TARGETS selvane RUNTIME DESTINATION .)
+# The screen saver: in the folder and the zip, and copied by the installer
+# into the system folder, where Windows lists screen savers.
+install(TARGETS selvane_scr RUNTIME DESTINATION .)
 
 # The icon: the frame the Linux build's icon is cut from, at the sizes a
 # Windows icon holds, into one .ico (icoutils), then into the program's
@@ -141,6 +145,24 @@ target_sources(selvane PRIVATE ${rc})
 set_source_files_properties(${rc} TARGET_DIRECTORY selvane PROPERTIES OBJECT_DEPENDS ${icon})
 add_dependencies(selvane selvane_windows_icon)
 
+# The screen saver's resources: the same icon and version, and the name
+# Windows' screen saver settings show for it, string 1 (else they show the
+# file's name).
+set(scr_rc ${PROJECT_BINARY_DIR}/selvane_scr.rc)
+file(READ ${rc} rc_text)
+string(REPLACE "selvane.exe's icon and version" "selvane.scr's icon, version and name" rc_text "${rc_text}")
+string(REPLACE "\"OriginalFilename\", \"selvane.exe\"" "\"OriginalFilename\", \"selvane.scr\"" rc_text "${rc_text}")
+string(REPLACE "\"FileDescription\", \"Selvane\"" "\"FileDescription\", \"Selvane screen saver\"" rc_text "${rc_text}")
+file(WRITE ${scr_rc} "${rc_text}
+STRINGTABLE
+BEGIN
+  1 \"Selvane\"
+END
+")
+target_sources(selvane_scr PRIVATE ${scr_rc})
+set_source_files_properties(${scr_rc} TARGET_DIRECTORY selvane_scr PROPERTIES OBJECT_DEPENDS ${icon})
+add_dependencies(selvane_scr selvane_windows_icon)
+
 # The installer and the zip.
 set(CPACK_GENERATOR NSIS ZIP)
 set(CPACK_PACKAGE_VENDOR "Selvane developers")
@@ -181,6 +203,7 @@ set(CPACK_NSIS_DEFINES "${nsis_target}
   !include \"${PROJECT_SOURCE_DIR}/data/windows/installer.nsh\"
   InstallDirRegKey HKLM \"Software\\${CPACK_PACKAGE_VENDOR}\\${CPACK_PACKAGE_INSTALL_REGISTRY_KEY}\" \"\"")
 set(CPACK_NSIS_EXTRA_PREINSTALL_COMMANDS "!insertmacro SelvaneReplaceEarlier")
+set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "!insertmacro SelvaneInstallScreenSaver")
 set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "!insertmacro SelvaneUninstallFirst")
 set(CPACK_STRIP_FILES ON)
 # The values above reach cpack as written, quotes and backslashes included.

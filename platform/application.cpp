@@ -42,6 +42,16 @@ void TApplication::HandleMessages(int maxWaitMs) { Backend_.WaitEvents(maxWaitMs
 
 int TApplication::ShowModalBox(TMessageBoxRequest& box) {
   if (MainForm_) box.FontName = MainForm_->Font.Name;
+  box.Owner = BoxOwner;
+  if (MainFormKind_ != TWindowKind::Own) {
+    // Nobody may be at a screen saver's screen to answer a box, and a box
+    // would stand in front of the locked screen's own: one line on standard
+    // error, which the screen saver's daemon logs, and the reports that
+    // follow held as after a box.
+    WriteReportLine(box.Caption, box.Text);
+    if (ModalDepth_ == 0) StartReportPause();
+    return -1;
+  }
   int pressed = -1;
   {
     struct TModal {
@@ -140,6 +150,9 @@ TModalResult TApplication::MessageDlg(std::string_view Msg, TMsgDlgType DlgType,
     case mtError:
       box.Caption = "エラー";
       break;
+    case mtInformation:
+      box.Caption = "情報";
+      break;
   }
   box.Text = std::string(Msg);
   box.Type = DlgType;
@@ -149,6 +162,7 @@ TModalResult TApplication::MessageDlg(std::string_view Msg, TMsgDlgType DlgType,
     results.push_back(mrOk);
   }
   const int pressed = ShowModalBox(box);
+  if (DlgType == mtError && MainFormKind_ != TWindowKind::Own) Unanswered_ = true;
   if (pressed < 0 || pressed >= static_cast<int>(results.size())) return mrNone;
   return results[static_cast<std::size_t>(pressed)];
 }

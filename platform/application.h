@@ -60,6 +60,26 @@ class TApplication final : private TEventSink {
   // Caption of the error boxes.
   std::string Title;
 
+  // Where the main form is shown: a window of its own (the default), or, as
+  // a screen saver, a window it is given or the whole screen (see
+  // TWindowKind). Set before Run. Anywhere but its own window no box is
+  // shown, since nobody may be there to answer it: the text of every box
+  // goes to standard error in one line, and a message box that asks to be
+  // answered (MessageDlg of an error) makes the program's exit code 1.
+  void ShowMainFormIn(TWindowKind kind, std::uint64_t given = 0) {
+    MainFormKind_ = kind;
+    MainFormGiven_ = given;
+  }
+  TWindowKind MainFormKind() const { return MainFormKind_; }
+  std::uint64_t MainFormGiven() const { return MainFormGiven_; }
+  // 1 once a box that asked to be answered could not be shown (see above),
+  // else 0.
+  int ExitCode() const { return Unanswered_ ? 1 : 0; }
+
+  // A window of another program that the message boxes belong to (on
+  // Windows an HWND; see TMessageBoxRequest::Owner); 0 for none.
+  std::uint64_t BoxOwner = 0;
+
   // Creates a form of class T, from its stored description when the class
   // has one (static Description() and PublishedMembers()). The first form
   // created becomes the main form. The application owns its forms.
@@ -133,6 +153,9 @@ class TApplication final : private TEventSink {
   TTimer* RunningTimer(TTimerId id) const;
 
   TBackend& Backend_;
+  TWindowKind MainFormKind_ = TWindowKind::Own;
+  std::uint64_t MainFormGiven_ = 0;
+  bool Unanswered_ = false;
   bool Initialized_ = false;
   bool Terminated_ = false;
   int EndSignal_ = 0;

@@ -6,9 +6,11 @@
 //
 // The list:
 //   Open / Close           the connection to the window system
-//   MakeWindow             fixed-size windows at a position or centred,
+//   MakeWindow             fixed-size windows at a position or centred, or
+//                          a window the program is given (a screen saver's),
 //   ShowWindow             shown and hidden,
 //   DestroyWindow          destroyed
+//   PictureAreas           where a given window shows the picture
 //   FillRect / Flush       solid fills on a window; the touched area brought
 //                          to the screen at the display's pace, a lost
 //                          surface reported
@@ -28,6 +30,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,7 +44,32 @@ using TWindowHandle = std::uint32_t;
 // A timer, by a non-zero number the toolkit chooses.
 using TTimerId = std::uintptr_t;
 
+// Where a window comes from. A screen saver shows the same frames as the
+// program's own window, in a window it is given: the picture fills whatever
+// size that window has (the toolkit scales it; see PictureAreas), and no one
+// may be there to answer a box.
+enum class TWindowKind : std::uint8_t {
+  // A top-level window of the program's own, as TWindowParams describes it.
+  Own,
+  // The picture is drawn in a window of someone else's, named by Given: on X
+  // that window itself (0: the root window), whose keys and pointer stay its
+  // owner's; on Windows a child window of ours that covers the client area
+  // of the window Given names. When that window is destroyed, the backend
+  // hands a Quit without a signal: the program ends quietly.
+  Given,
+  // A borderless topmost window over the whole screen, every monitor, with
+  // the pointer hidden; a key, a click or the pointer moved by more than a
+  // few pixels (the first mouse message after it is shown does not count)
+  // comes as a CloseRequest.
+  Screen,
+};
+
 struct TWindowParams {
+  // Own unless the program was given a window; the fields below the caption
+  // are for Own windows only. A backend that cannot show a window of the
+  // kind throws EDisplayUnavailable from MakeWindow.
+  TWindowKind Kind = TWindowKind::Own;
+  std::uint64_t Given = 0;
   std::string_view Caption;
   int ClientWidth = 0;
   int ClientHeight = 0;
@@ -60,11 +88,12 @@ enum class TEventKind : std::uint8_t {
   // Part of the window must be drawn again (also after it is first shown).
   Exposure,
   // The close box, the window menu's close command, a window manager's
-  // Alt+F4.
+  // Alt+F4; for a Screen window, the user's key, click or pointer move.
   CloseRequest,
   // A key went down in the window: Key, Shift.
   KeyDown,
-  // The system asks the program to end (a stop signal, the session): Signal.
+  // The system asks the program to end (a stop signal, the session, the
+  // given window destroyed): Signal.
   Quit,
   // A timer started with StartTimer is due: Timer.
   Timer,
@@ -97,7 +126,9 @@ class TEventSink {
   ~TEventSink() = default;
 };
 
-enum class TMsgDlgType { mtError };
+// The kind of a box, and so its icon: the system's error (stop) icon, or its
+// information icon.
+enum class TMsgDlgType { mtError, mtInformation };
 using enum TMsgDlgType;
 
 // One modal message box as the system is asked to show it.
@@ -106,6 +137,11 @@ struct TMessageBoxRequest {
   std::string Text;
   TMsgDlgType Type = mtError;
   std::vector<std::string> Buttons;  // labels, left to right
+  // A window of another program that the box belongs to (on Windows the
+  // HWND a screen saver's settings are asked for from), 0 for none: the box
+  // is then that window's, modal to it. Backends without such windows leave
+  // it.
+  std::uint64_t Owner = 0;
   // The font the program's windows are described with, by name; a backend
   // that draws the box itself looks it up (or the best stand-in for it).
   std::string FontName;
@@ -130,7 +166,18 @@ class TBackend {
   // Win32 headers make that name a macro.)
   virtual TWindowHandle MakeWindow(const TWindowParams& params) = 0;
   virtual void DestroyWindow(TWindowHandle window) = 0;
+  // For a given window: it is on the screen already and stays as its owner
+  // has it; the backend then raises an Exposure, so the picture is drawn
+  // whole.
   virtual void ShowWindow(TWindowHandle window, bool visible) = 0;
+
+  // Where a Given or Screen window shows the picture now, in client pixels:
+  // the whole client area, or for a Screen window the part of it on each
+  // monitor. Writes at most areas.size() of them and returns how many; asked
+  // each time the window is to be drawn whole (after an exposure or a lost
+  // surface, as after a change of size). A backend that makes only Own
+  // windows keeps this default.
+  virtual int PictureAreas(TWindowHandle /*window*/, std::span<TRect> /*areas*/) { return 0; }
 
   // Fills the pixels x = Left..Right-1, y = Top..Bottom-1 of the client area
   // that the window has; the rest are left out without error. A colour with

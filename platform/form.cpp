@@ -91,8 +91,20 @@ void TForm::CreateHandle() {
   params.Centred = Position == poScreenCenter;
   params.Left = Left;
   params.Top = Top;
+  if (Application_.MainForm() == this) {
+    params.Kind = Application_.MainFormKind();
+    params.Given = Application_.MainFormGiven();
+  }
   Handle_ = Backend_.MakeWindow(params);
   Canvas.Bind(&Backend_, Handle_);
+  Fitted_ = params.Kind != TWindowKind::Own;
+  if (Fitted_) FitToWindow();
+}
+
+void TForm::FitToWindow() {
+  TRect areas[TFittedPicture::MaxAreas];
+  const int count = Backend_.PictureAreas(Handle_, areas);
+  Canvas.FitPicture(ClientWidth, ClientHeight, std::span<const TRect>(areas, static_cast<std::size_t>(count)));
 }
 
 void TForm::Show() {
@@ -108,6 +120,9 @@ void TForm::Show() {
 
 void TForm::HandlePaint() {
   if (Handle_ != 0) {
+    // The window's size may have changed since: the picture is laid out for
+    // the size it has now, and drawn whole.
+    if (Fitted_) FitToWindow();
     // The display keeps no copy of a covered window: what comes back starts
     // from the background colour.
     Backend_.FillRect(Handle_, TRect{0, 0, 1 << 20, 1 << 20}, Color);
@@ -116,6 +131,10 @@ void TForm::HandlePaint() {
   if (OnPaint) OnPaint(this);
 }
 
-bool TForm::FlushDrawing() { return Handle_ != 0 ? Backend_.Flush(Handle_) : true; }
+bool TForm::FlushDrawing() {
+  if (Handle_ == 0) return true;
+  Canvas.FlushPicture();
+  return Backend_.Flush(Handle_);
+}
 
 }  // namespace selvane::platform

@@ -1,7 +1,10 @@
 // The form: one top-level window described by a stored form description
 // (its properties, its components and the names of its event handlers), with
 // show, close, key-down and paint events, Close and its Canvas. The window
-// itself is made by the backend when the form is first shown.
+// itself is made by the backend when the form is first shown. The main form
+// of an application told to show it in a window it is given (a screen
+// saver's) draws there instead, its client area fitted to that window's
+// size.
 #pragma once
 
 #include <cstdint>
@@ -143,7 +146,8 @@ class TForm : public TObject {
   // Raises OnShow while the window is hidden, then shows it.
   void Show();
   // A paint request: clears the client area to Color, brings it to the
-  // screen, then raises OnPaint.
+  // screen, then raises OnPaint. In a given window the picture is first
+  // fitted anew to the window's size.
   void HandlePaint();
   // Brings what the canvas drew since the last flush to the screen. Returns
   // false when the window's surface was lost, so the picture must be redrawn.
@@ -156,6 +160,7 @@ class TForm : public TObject {
 
  private:
   void ApplyProperties(const TFormDescription& description);
+  void FitToWindow();
   TTimer& AddTimer(const TTimerDescription& description);
   [[noreturn]] static void ThrowUnpublished(std::string_view name);
 
@@ -163,6 +168,8 @@ class TForm : public TObject {
   TBackend& Backend_;
   bool Visible_ = false;
   TWindowHandle Handle_ = 0;
+  // Drawn in a window it was given: the canvas fits the client area to it.
+  bool Fitted_ = false;
   std::vector<TTimer*> Timers_;
   std::vector<std::unique_ptr<TTimer>> Components_;
 };

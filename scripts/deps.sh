@@ -77,10 +77,13 @@ SELVANE_BUILD_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev li
 # functions compare with; Python for the comparisons with the native build;
 # stb_image, which decodes the renderer's pictures in its tests; ffmpeg, which
 # reads the renderer's video through a pipe; hyperfine for the renderer's
-# benchmark.
+# benchmark; the xscreensaver daemon that runs the program as a hack, its
+# settings' file format (xscreensaver-data) and the XML checker that reads
+# our settings file against it; util-linux's setpriv, through which the
+# daemon runs as a user of its own.
 SELVANE_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev xvfb xauth openbox xdotool wmctrl x11-utils x11-apps
   fonts-dejavu-core desktop-file-utils appstream lintian groff-base man-db libmpfr-dev python3 libstb-dev ffmpeg
-  hyperfine)
+  hyperfine xscreensaver xscreensaver-data libxml2-utils util-linux)
 # The arm64 build (scripts/cross_check.sh): the cross compiler, GoogleTest and
 # zlib for arm64 (multiarch) and qemu-user to run what it makes.
 SELVANE_CROSS_ARCHITECTURES=(arm64)

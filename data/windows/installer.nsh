@@ -17,10 +17,17 @@
 ; whatever folder, removes it with its own uninstaller first, so no folder is
 ; left behind whose uninstaller would later take the new installation's
 ; entries away.
+;
+; The screen saver, selvane.scr, goes into the system folder as well, where
+; Windows' screen saver settings look for the screen savers they list (a
+; copy of the one in the installation's folder). A 32-bit installer on a
+; 64-bit Windows would be sent to the 32-bit stand-in for that folder, which
+; the settings do not list: it writes the real one.
 
 !include LogicLib.nsh
 !include FileFunc.nsh
 !include WinMessages.nsh
+!include x64.nsh
 
 ; The deadline for a closing window's program to end, in tenths of a second.
 !define SELVANE_CLOSE_DEADLINE 300
@@ -108,8 +115,27 @@
   ${EndIf}
 !macroend
 
+; The screen saver into the system folder, after the files are installed.
+!macro SelvaneInstallScreenSaver
+  ${DisableX64FSRedirection}
+  ClearErrors
+  CopyFiles /SILENT "$INSTDIR\selvane.scr" "$SYSDIR\selvane.scr"
+  ${If} ${Errors}
+    ${EnableX64FSRedirection}
+    MessageBox MB_OK|MB_ICONSTOP "The screen saver could not be put in $SYSDIR.$\n$\nIf Selvane is showing as the screen saver, end it, then run this installer again." /SD IDOK
+    Abort "The screen saver could not be put in $SYSDIR."
+  ${EndIf}
+  DetailPrint "The screen saver: $SYSDIR\selvane.scr"
+  ${EnableX64FSRedirection}
+!macroend
+
 ; The uninstaller's first step, before CPack's script deletes the files.
 !macro SelvaneUninstallFirst
+  ; The screen saver in the system folder; one that shows now goes at the
+  ; restart.
+  ${DisableX64FSRedirection}
+  Delete /REBOOTOK "$SYSDIR\selvane.scr"
+  ${EnableX64FSRedirection}
   !insertmacro SelvaneEndProgram "$INSTDIR"
   ${If} $R9 == 0
     Delete /REBOOTOK "$INSTDIR\selvane.exe"

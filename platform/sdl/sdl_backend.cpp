@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,9 @@ struct TWindow {
   SDL_Window* Window = nullptr;
   TWindowHandle Handle = 0;
   std::unique_ptr<TSdlWindow> Pixels;
+  // A window the program was given (a screen saver's), by its X window;
+  // 0 for the program's own.
+  unsigned long Given = 0;
   // Centred by its frame once the frame's size is known: before it is first
   // shown where the window manager tells it, else at its first event.
   bool CentrePending = false;
@@ -167,7 +171,8 @@ class TSdlBackend final : public TBackend {
       throw EDisplayUnavailable("no display to open the window on (SDL found no video driver that shows windows, only \"" +
                                 driver + "\")");
     }
-    if (driver == "x11") {
+    X11_ = driver == "x11";
+    if (X11_) {
       // A request the X server refuses, as it does for one about a window
       // manager's frame that has just gone, must not end the animation.
       PassOverRefusedXRequests();
@@ -201,6 +206,10 @@ class TSdlBackend final : public TBackend {
   }
 
   TWindowHandle MakeWindow(const TWindowParams& params) override {
+    if (params.Kind == TWindowKind::Given) return MakeGivenWindow(params.Given);
+    if (params.Kind != TWindowKind::Own) {
+      throw EDisplayUnavailable("a screen saver over the whole screen is xscreensaver's business here (--root)");
+    }
     HintWindowKind(params.Dialog);
     Uint32 flags = SDL_WINDOW_HIDDEN;
     if (!params.Dialog) flags |= SDL_WINDOW_RESIZABLE;
@@ -238,6 +247,19 @@ class TSdlBackend final : public TBackend {
   void ShowWindow(TWindowHandle handle, bool visible) override {
     TWindow* window = Find(handle);
     if (!window) return;
+    if (window->Given != 0) {
+      // Its owner maps and unmaps it. It shows something already (its
+      // owner's black, or a desktop): the picture is drawn whole, as after
+      // an exposure.
+      if (visible) {
+        SDL_Event expose{};
+        expose.type = SDL_WINDOWEVENT;
+        expose.window.windowID = window->Handle;
+        expose.window.event = SDL_WINDOWEVENT_EXPOSED;
+        SDL_PushEvent(&expose);
+      }
+      return;
+    }
     if (!visible) {
       SDL_HideWindow(window->Window);
       return;
@@ -252,6 +274,15 @@ class TSdlBackend final : public TBackend {
     }
     window->EverShown = true;
     SDL_ShowWindow(window->Window);
+  }
+
+  int PictureAreas(TWindowHandle handle, std::span<TRect> areas) override {
+    TWindow* window = Find(handle);
+    if (!window || areas.empty()) return 0;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window->Window, &width, &height);
+    areas[0] = TRect{0, 0, width, height};
+    return 1;
   }
 
   void FillRect(TWindowHandle handle, const TRect& rect, TColor color) override {
@@ -381,6 +412,40 @@ class TSdlBackend final : public TBackend {
     return true;
   }
 
+  // Draws on the X window given (0: the root window), as xscreensaver's hacks
+  // do: on the window itself, at its size, without taking its input.
+  TWindowHandle MakeGivenWindow(std::uint64_t given) {
+    if (!X11_) throw EDisplayUnavailable("a window can be given only on an X display");
+    const auto xwindow = X11GivenWindow(static_cast<unsigned long>(given));
+    if (!xwindow) {
+      char id[32];
+      SDL_snprintf(id, sizeof id, "0x%lx", static_cast<unsigned long>(given));
+      throw EDisplayUnavailable(std::string("there is no window ") + id + " on the display");
+    }
+    // Nothing of the window is SDL's to change: no drop target is declared
+    // on it, and its pixels go by SDL's plain surface, as our own windows'.
+    SDL_EventState(SDL_DROPFILE, SDL_DISABLE);
+    SDL_EventState(SDL_DROPTEXT, SDL_DISABLE);
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Window* window = SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(*xwindow)));
+    if (!window) throw EDisplayUnavailable(std::string("cannot draw on the window given (") + SDL_GetError() + ")");
+    WatchGivenWindow(window);
+    TWindow entry;
+    entry.Window = window;
+    entry.Handle = SDL_GetWindowID(window);
+    entry.Given = *xwindow;
+    // (SDL leaves a window it did not make alone when it is destroyed.)
+    try {
+      entry.Pixels = std::make_unique<TSdlWindow>(window, 0, 0);
+    } catch (...) {
+      SDL_DestroyWindow(window);
+      throw;
+    }
+    Windows_.push_back(std::move(entry));
+    Last_ = nullptr;
+    return Windows_.back().Handle;
+  }
+
   // Whether a stop signal came that the sink has not been handed yet.
   bool SignalCame() { return Signals_ && !SignalHanded_ && Signals_->Arrived(); }
 
@@ -493,6 +558,17 @@ class TSdlBackend final : public TBackend {
             return true;
         }
       }
+      case SDL_SYSWMEVENT: {
+        // The window the program was given is gone: it ends quietly.
+        for (const TWindow& window : Windows_) {
+          if (window.Given != 0 && X11WindowDestroyed(event, window.Given)) {
+            TEvent quit;
+            quit.Kind = TEventKind::Quit;
+            return Hand(quit);
+          }
+        }
+        return true;
+      }
       case SDL_KEYDOWN: {
         const std::uint16_t key = VirtualKeyOf(event.key.keysym.sym);
         if (key == 0) return true;
@@ -524,6 +600,7 @@ class TSdlBackend final : public TBackend {
   bool Opened_ = false;
   bool Closed_ = false;
   bool LeaveToExit_ = false;
+  bool X11_ = false;
   std::vector<TWindow> Windows_;
   TWindow* Last_ = nullptr;
   std::unique_ptr<TFullscreenFollower> Fullscreen_;

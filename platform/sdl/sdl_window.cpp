@@ -37,7 +37,11 @@ TNanoseconds MonotonicNanoseconds() {
 }
 
 TSdlWindow::TSdlWindow(SDL_Window* window, int clientWidth, int clientHeight)
-    : Window_(window), Handle_(SDL_GetWindowID(window)), ClientWidth_(clientWidth), ClientHeight_(clientHeight) {
+    : Window_(window),
+      Handle_(SDL_GetWindowID(window)),
+      ClientWidth_(clientWidth),
+      ClientHeight_(clientHeight),
+      WholeWindow_(clientWidth == 0 && clientHeight == 0) {
   // The surface is made now, before the window is shown, so a display that
   // cannot hold the picture is told at once and not at every frame.
   if (SDL_Surface* surface = SDL_GetWindowSurface(window)) {
@@ -79,6 +83,10 @@ SDL_Surface* TSdlWindow::Target() {
 void TSdlWindow::Lay(int width, int height) {
   Width_ = width;
   Height_ = height;
+  if (WholeWindow_) {
+    ClientWidth_ = width;
+    ClientHeight_ = height;
+  }
   OffsetX_ = std::max(0, (width - ClientWidth_) / 2);
   OffsetY_ = std::max(0, (height - ClientHeight_) / 2);
   // Memory only when the size changes, never for a frame.

@@ -12,7 +12,9 @@
 // A window made larger than its client size (a window manager may make even
 // a fixed window fullscreen) shows the client area centred; fills keep the
 // client's coordinates, and a fill that covers the whole client area, as the
-// background before a paint event does, covers the margins too.
+// background before a paint event does, covers the margins too. A window the
+// program is given has no client size of its own: its client area is the
+// whole window, whatever size it has.
 #pragma once
 
 #include <SDL.h>
@@ -35,7 +37,8 @@ class TSdlWindow {
  public:
   // Takes over drawing on an SDL window (which stays the caller's to
   // destroy). Throws EDisplayUnavailable when the window's display cannot
-  // show the picture.
+  // show the picture. A client size of 0 by 0: the whole window, as it
+  // grows or shrinks.
   TSdlWindow(SDL_Window* window, int clientWidth, int clientHeight);
   ~TSdlWindow();
   TSdlWindow(const TSdlWindow&) = delete;
@@ -82,6 +85,7 @@ class TSdlWindow {
   TWindowHandle Handle_;
   int ClientWidth_;
   int ClientHeight_;
+  bool WholeWindow_;
   // Where SDL cannot make a surface for the window's pixel format: our own
   // pixels in the display's format, put on the window by Xlib.
   std::unique_ptr<TX11Picture> Converted_;

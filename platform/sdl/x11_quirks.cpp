@@ -128,6 +128,46 @@ bool X11DisplayOpens(const char* name) {
   return true;
 }
 
+std::optional<unsigned long> X11GivenWindow(unsigned long window) {
+  // A connection of its own, for a moment: SDL's is not to be had before it
+  // has a window, and asking it about one that does not exist would leave a
+  // refusal on its way.
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return std::nullopt;
+  const Window wanted = window != 0 ? static_cast<Window>(window) : DefaultRootWindow(display);
+  XWindowAttributes attributes{};
+  // A refusal (no such window) is passed over by the handler in place; the
+  // answer says it.
+  const bool exists = XGetWindowAttributes(display, wanted, &attributes) != 0;
+  XCloseDisplay(display);
+  if (!exists) return std::nullopt;
+  return static_cast<unsigned long>(wanted);
+}
+
+unsigned long X11WindowOf(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+  return static_cast<unsigned long>(info.info.x11.window);
+}
+
+void WatchGivenWindow(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  // Event masks are each client's own: this one replaces nothing of the
+  // owner's. No key or button mask: a window's button presses go to one
+  // client alone, which is its owner.
+  XSelectInput(info.info.x11.display, info.info.x11.window, ExposureMask | StructureNotifyMask);
+  XFlush(info.info.x11.display);
+}
+
+bool X11WindowDestroyed(const SDL_Event& event, unsigned long window) {
+  if (event.type != SDL_SYSWMEVENT || !event.syswm.msg || event.syswm.msg->subsystem != SDL_SYSWM_X11) return false;
+  const XEvent& x = event.syswm.msg->msg.x11.event;
+  return x.type == DestroyNotify && x.xdestroywindow.window == static_cast<Window>(window);
+}
+
 void SetLegacyTitle(SDL_Window* window, const char* text) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);

@@ -72,6 +72,23 @@ std::optional<TFrameExtents> AskFrameExtents(SDL_Window* window);
 // one line says it.
 bool X11DisplayOpens(const char* name);
 
+// A window the program is given to draw on, as a screen saver is, checked on
+// the display DISPLAY names: its ID when it exists (for 0, the root window's
+// ID), nothing when it does not or the display cannot be opened.
+std::optional<unsigned long> X11GivenWindow(unsigned long window);
+
+// From now on the display tells SDL of the given window's exposures, changes
+// of size and end: the events its owner's program gets stay its own, and of
+// its keys and pointer the program asks for nothing.
+void WatchGivenWindow(SDL_Window* window);
+
+// The X window of an SDL window; 0 when it is not on X.
+unsigned long X11WindowOf(SDL_Window* window);
+
+// Whether the event (an SDL_SYSWMEVENT) tells that this X window has been
+// destroyed.
+bool X11WindowDestroyed(const SDL_Event& event, unsigned long window);
+
 // Sets the window's legacy title, WM_NAME, from UTF-8 text as the X
 // conventions want it: STRING (Latin-1) where the text fits, else
 // COMPOUND_TEXT, so that tools that read it (xprop, xdotool) read the text.
@@ -82,6 +99,10 @@ void SetLegacyTitle(SDL_Window* window, const char* text);
 #else
 
 inline bool X11DisplayOpens(const char*) { return true; }
+inline std::optional<unsigned long> X11GivenWindow(unsigned long) { return std::nullopt; }
+inline void WatchGivenWindow(SDL_Window*) {}
+inline unsigned long X11WindowOf(SDL_Window*) { return 0; }
+inline bool X11WindowDestroyed(const SDL_Event&, unsigned long) { return false; }
 inline void SetLegacyTitle(SDL_Window*, const char*) {}
 inline void PassOverRefusedXRequests() {}
 inline TFullscreenFollower::TFullscreenFollower() {}

@@ -1,7 +1,9 @@
 // The backend contract over Win32: top-level windows of a class of our own,
 // GDI fills through the window's DC with the DC brush, the thread's message
 // queue as the event loop, window timers on a hidden message-only window,
-// MessageBoxW, and timeGetTime / timeBeginPeriod from winmm.
+// MessageBoxW, and timeGetTime / timeBeginPeriod from winmm. For the screen
+// saver also a window over the whole screen that the user's first touch
+// closes, and a child window in the preview window Windows gives.
 #include "platform/win32/win32_backend.h"
 
 #ifndef NOMINMAX
@@ -14,7 +16,9 @@
 #include <mmsystem.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cwchar>
+#include <span>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -38,6 +42,14 @@ constexpr wchar_t IconName[] = L"SELVANE";
 // Messages taken in one round before the round ends, so a flood of input
 // cannot hold the frames back for long.
 constexpr int MessagesPerRound = 256;
+
+// How far the pointer may move over the screen saver before it counts as
+// the user's return, in pixels either way: a table's tremor is not.
+constexpr int PointerSlack = 4;
+
+// How often the window a preview is shown in is looked at (whether it is
+// still there, and its size), in milliseconds.
+constexpr ULONGLONG PreviewCheckMs = 100;
 
 std::wstring Wide(std::string_view text) {
   if (text.empty()) return {};
@@ -89,7 +101,30 @@ struct TWindow {
   HWND Hwnd = nullptr;
   TWindowHandle Handle = 0;
   HDC Dc = nullptr;
+  TWindowKind Kind = TWindowKind::Own;
+  // Given: the window whose client area this child covers.
+  HWND Parent = nullptr;
+  // Screen: where the first mouse message found the pointer.
+  bool PointerSeen = false;
+  POINT Pointer{};
 };
+
+// The monitors' rectangles, in the order the system lists them.
+BOOL CALLBACK CollectMonitor(HMONITOR, HDC, LPRECT rect, LPARAM out) {
+  reinterpret_cast<std::vector<RECT>*>(out)->push_back(*rect);
+  return TRUE;
+}
+
+RECT VirtualScreen() {
+  const int x = GetSystemMetrics(SM_XVIRTUALSCREEN), y = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  return RECT{x, y, x + GetSystemMetrics(SM_CXVIRTUALSCREEN), y + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+}
+
+std::string HandleText(std::uint64_t handle) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%llu", static_cast<unsigned long long>(handle));
+  return text;
+}
 
 class TWin32Backend final : public TBackend {
  public:
@@ -148,6 +183,8 @@ class TWin32Backend final : public TBackend {
 
   TWindowHandle MakeWindow(const TWindowParams& params) override {
     if (!Opened_ || Closed_) throw EDisplayUnavailable("the window system is not open");
+    if (params.Kind == TWindowKind::Given) return MakePreviewWindow(params);
+    if (params.Kind == TWindowKind::Screen) return MakeScreenWindow(params);
     // A dialog frame: caption and close box, no minimise or maximise box,
     // not resizable. WS_EX_APPWINDOW gives it its button on the taskbar.
     const DWORD style = params.Dialog ? WS_POPUP | WS_CAPTION | WS_SYSMENU : WS_OVERLAPPEDWINDOW;
@@ -198,8 +235,43 @@ class TWin32Backend final : public TBackend {
       ::ShowWindow(window->Hwnd, SW_HIDE);
       return;
     }
+    if (window->Kind == TWindowKind::Given) {
+      // The preview takes nothing from the settings it is shown in: not the
+      // keyboard, not the activation. Showing it paints it.
+      ::ShowWindow(window->Hwnd, SW_SHOWNA);
+      return;
+    }
     ::ShowWindow(window->Hwnd, SW_SHOWNORMAL);
     SetForegroundWindow(window->Hwnd);
+    if (window->Kind == TWindowKind::Screen) {
+      SetFocus(window->Hwnd);
+      // Hidden for as long as the screen saver shows.
+      while (ShowCursor(FALSE) >= 0) {
+      }
+    }
+  }
+
+  int PictureAreas(TWindowHandle handle, std::span<TRect> areas) override {
+    TWindow* window = Find(handle);
+    if (!window || areas.empty()) return 0;
+    if (window->Kind == TWindowKind::Screen) {
+      // The picture on every monitor: each monitor's part of the window,
+      // which covers the virtual screen from its top left corner.
+      std::vector<RECT> monitors;
+      EnumDisplayMonitors(nullptr, nullptr, &CollectMonitor, reinterpret_cast<LPARAM>(&monitors));
+      const RECT screen = VirtualScreen();
+      int count = 0;
+      for (const RECT& m : monitors) {
+        if (count == static_cast<int>(areas.size())) break;
+        areas[static_cast<std::size_t>(count++)] =
+            TRect{m.left - screen.left, m.top - screen.top, m.right - screen.left, m.bottom - screen.top};
+      }
+      if (count > 0) return count;
+    }
+    RECT client{};
+    GetClientRect(window->Hwnd, &client);
+    areas[0] = TRect{0, 0, client.right, client.bottom};
+    return 1;
   }
 
   void FillRect(TWindowHandle handle, const TRect& rect, TColor color) override {
@@ -249,6 +321,7 @@ class TWin32Backend final : public TBackend {
       RethrowPending();
       if (msg.message == WM_TIMER) break;
     }
+    if (!Ending_) CheckPreviews();
   }
 
   bool StartTimer(TTimerId timer, std::uint32_t intervalMs) override {
@@ -269,12 +342,16 @@ class TWin32Backend final : public TBackend {
     // the other windows' paint and timer messages, which reach the sink.
     // The system's box has one button, OK, which Esc and the close box also
     // answer; the font is the system's.
-    UINT type = MB_OK | MB_TASKMODAL | MB_SETFOREGROUND;
+    // Owned by the window of another program that asked for it (a screen
+    // saver's settings), the box is modal to that window instead.
+    const HWND owner = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(request.Owner));
+    UINT type = MB_OK | MB_SETFOREGROUND | (owner ? 0 : MB_TASKMODAL);
     if (request.Type == mtError) type |= MB_ICONERROR;
+    if (request.Type == mtInformation) type |= MB_ICONINFORMATION;
     const bool endingBefore = EndedDuringBox_;
     EndedDuringBox_ = false;
     ++BoxDepth_;
-    const int result = MessageBoxW(nullptr, text.c_str(), caption.c_str(), type);
+    const int result = MessageBoxW(owner, text.c_str(), caption.c_str(), type);
     --BoxDepth_;
     const bool ended = EndedDuringBox_;
     EndedDuringBox_ = endingBefore || ended;
@@ -293,6 +370,103 @@ class TWin32Backend final : public TBackend {
 
  private:
   static std::string LastError() { return SystemMessage(GetLastError()); }
+
+  TWindowHandle Add(HWND hwnd, TWindowKind kind, HWND parent = nullptr) {
+    TWindow window;
+    window.Hwnd = hwnd;
+    window.Handle = ++LastHandle_;
+    window.Kind = kind;
+    window.Parent = parent;
+    Windows_.push_back(window);
+    return window.Handle;
+  }
+
+  // The preview: a child window over the whole client area of the window
+  // Windows gives (the settings' small picture of the screen).
+  TWindowHandle MakePreviewWindow(const TWindowParams& params) {
+    const HWND parent = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(params.Given));
+    if (!IsWindow(parent)) {
+      throw EDisplayUnavailable("there is no window " + HandleText(params.Given) + " to show the preview in");
+    }
+    RECT client{};
+    GetClientRect(parent, &client);
+    const std::wstring caption = Wide(params.Caption);
+    HWND hwnd = CreateWindowExW(0, FormClassName, caption.c_str(), WS_CHILD | WS_CLIPSIBLINGS, 0, 0, client.right,
+                                client.bottom, parent, nullptr, Instance_, this);
+    if (!hwnd) throw EDisplayUnavailable("cannot make the preview window: " + LastError());
+    LastPreviewCheck_ = GetTickCount64();
+    return Add(hwnd, TWindowKind::Given, parent);
+  }
+
+  // The screen saver: borderless, topmost, over every monitor, and without
+  // a button on the taskbar.
+  TWindowHandle MakeScreenWindow(const TWindowParams& params) {
+    const RECT screen = VirtualScreen();
+    const std::wstring caption = Wide(params.Caption);
+    HWND hwnd = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, FormClassName, caption.c_str(), WS_POPUP,
+                                screen.left, screen.top, screen.right - screen.left, screen.bottom - screen.top,
+                                nullptr, nullptr, Instance_, this);
+    if (!hwnd) throw EDisplayUnavailable("cannot make the screen saver's window: " + LastError());
+    return Add(hwnd, TWindowKind::Screen);
+  }
+
+  // A preview's window is looked at now and then: when it is gone, the
+  // program ends (its child may have gone with it, or may be left in a
+  // window that no longer shows); when its size changed, the preview
+  // follows.
+  void CheckPreviews() {
+    const ULONGLONG now = GetTickCount64();
+    if (now - LastPreviewCheck_ < PreviewCheckMs) return;
+    LastPreviewCheck_ = now;
+    for (TWindow& window : Windows_) {
+      if (window.Kind != TWindowKind::Given) continue;
+      if (!IsWindow(window.Parent) || !IsWindow(window.Hwnd)) {
+        PreviewGone();
+        return;
+      }
+      RECT parent{}, own{};
+      GetClientRect(window.Parent, &parent);
+      GetClientRect(window.Hwnd, &own);
+      if (parent.right != own.right || parent.bottom != own.bottom) {
+        // Drawn whole at its new size: the move repaints it.
+        MoveWindow(window.Hwnd, 0, 0, parent.right, parent.bottom, TRUE);
+      }
+    }
+  }
+
+  void PreviewGone() {
+    if (PreviewEnded_) return;
+    PreviewEnded_ = true;
+    TEvent quit;
+    quit.Kind = TEventKind::Quit;
+    Hand(quit);
+  }
+
+  // The user is back: any key, any button, or the pointer moved by more than
+  // a few pixels from where the first mouse message found it (that one
+  // comes as the window appears under a pointer that stands still).
+  bool ScreenInput(TWindow& window, UINT message, LPARAM lParam) {
+    switch (message) {
+      case WM_KEYDOWN:
+      case WM_SYSKEYDOWN:
+      case WM_LBUTTONDOWN:
+      case WM_RBUTTONDOWN:
+      case WM_MBUTTONDOWN:
+      case WM_XBUTTONDOWN:
+        return true;
+      case WM_MOUSEMOVE: {
+        const POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        if (!window.PointerSeen) {
+          window.PointerSeen = true;
+          window.Pointer = at;
+          return false;
+        }
+        return std::abs(at.x - window.Pointer.x) > PointerSlack || std::abs(at.y - window.Pointer.y) > PointerSlack;
+      }
+      default:
+        return false;
+    }
+  }
 
   TWindow* Find(TWindowHandle handle) {
     for (TWindow& window : Windows_) {
@@ -387,6 +561,41 @@ class TWin32Backend final : public TBackend {
     if (!window) return DefWindowProcW(hwnd, message, wParam, lParam);
     TEvent event;
     event.Window = window->Handle;
+    if (window->Kind == TWindowKind::Screen) {
+      if (ScreenInput(*window, message, lParam)) {
+        event.Kind = TEventKind::CloseRequest;
+        Hand(event);
+        return 0;
+      }
+      switch (message) {
+        case WM_SETCURSOR:
+          SetCursor(nullptr);
+          return TRUE;
+        case WM_SYSCOMMAND:
+          // Windows asks for the screen saver while it shows: it is there.
+          if ((wParam & 0xFFF0) == SC_SCREENSAVE) return 0;
+          break;
+        case WM_DISPLAYCHANGE: {
+          // Monitors came or went: over the whole screen again, drawn whole.
+          const RECT screen = VirtualScreen();
+          MoveWindow(hwnd, screen.left, screen.top, screen.right - screen.left, screen.bottom - screen.top, TRUE);
+          InvalidateRect(hwnd, nullptr, FALSE);
+          return 0;
+        }
+        case WM_KEYUP:
+        case WM_SYSKEYUP:
+        case WM_CHAR:
+        case WM_SYSCHAR:
+          return 0;
+        default:
+          break;
+      }
+    }
+    if (window->Kind == TWindowKind::Given && message == WM_DESTROY && !Closed_) {
+      // Destroyed with the window it was shown in.
+      PreviewGone();
+      return 0;
+    }
     switch (message) {
       case WM_ERASEBKGND:
         // The paint event clears the background itself.
@@ -444,6 +653,10 @@ class TWin32Backend final : public TBackend {
   TWindowHandle LastHandle_ = 0;
   // Set when the sink wants no more events in this round.
   bool Ending_ = false;
+  // When the previews' windows were last looked at; whether one was found
+  // gone (the program is told once).
+  ULONGLONG LastPreviewCheck_ = 0;
+  bool PreviewEnded_ = false;
   // How many of the system's boxes are up, and whether the sink asked for
   // the end while one was.
   int BoxDepth_ = 0;

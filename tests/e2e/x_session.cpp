@@ -392,6 +392,18 @@ unsigned long TXSession::Cover(int x, int y, int width, int height) const {
   return cover;
 }
 
+void TXSession::Resize(unsigned long window, int width, int height) const {
+  ::Display* dpy = Xdpy(Connection_);
+  XResizeWindow(dpy, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XSync(dpy, False);
+}
+
+long TXSession::EventMasks(unsigned long window) const {
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(Xdpy(Connection_), window, &attributes)) return 0;
+  return attributes.all_event_masks;
+}
+
 void TXSession::RemoveCover(unsigned long window) const {
   ::Display* dpy = Xdpy(Connection_);
   XDestroyWindow(dpy, window);

@@ -139,6 +139,11 @@ class TXSession {
   // decides its place); returns its id. RemoveCover destroys it.
   unsigned long Cover(int x, int y, int width, int height) const;
   void RemoveCover(unsigned long window) const;
+  // Gives a window another size, as its owner would.
+  void Resize(unsigned long window, int width, int height) const;
+  // The events that any client has asked the X server to report of a
+  // window (its all_event_masks), an X event mask.
+  long EventMasks(unsigned long window) const;
 
  private:
   std::string Dir_;

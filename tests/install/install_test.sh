@@ -67,6 +67,11 @@ fi
 
 check "selvane installed" '[ -x "$P/bin/selvane" ]'
 check "man page section 1 for selvane says how it ends" 'grep -q "Esc" "$work/selvane.txt" && grep -q "no display" "$work/selvane.txt"'
+sed -n '/^OPTIONS/,/^[A-Z]/p' "$work/selvane.txt" >"$work/selvane-options.txt"
+check "selvane's man page describes --root and --window-id" 'grep -q -- "--root" "$work/selvane-options.txt" && grep -q -- "--window-id" "$work/selvane-options.txt"'
+# The xscreensaver hack: the program itself, and its settings file.
+check "the hack links to the installed selvane" '[ "$(realpath "$P/libexec/xscreensaver/selvane")" = "$(realpath "$P/bin/selvane")" ]'
+check "the hack's settings file" '[ -f "$P/share/xscreensaver/config/selvane.xml" ]'
 
 # The launcher, named by the program's id (reverse DNS, as AppStream wants).
 desktops=("$P"/share/applications/*.desktop)

@@ -34,6 +34,8 @@ check "selvane-render needs only the C and C++ runtimes and zlib (also: $render_
 [ "$window" = 1 ] && check "depends on SDL2 ($depends)" 'depends_on libsdl2-2.0-0'
 # The message box's Japanese font, which no program links.
 [ "$window" = 1 ] && check "depends on the Japanese font ($depends)" 'depends_on fonts-ipafont-gothic'
+# The daemon that runs it as a screen saver, which it does not need to run.
+[ "$window" = 1 ] && check "suggests xscreensaver ($(field Suggests))" '[ "$(field Suggests)" = xscreensaver ]'
 
 # Exactly these files, owned by root. The launcher and the AppStream file are
 # named by the program's id.
@@ -49,7 +51,9 @@ if [ "$window" = 1 ]; then
 ./usr/bin/selvane
 ./usr/share/applications/$id.desktop
 ./usr/share/metainfo/$id.metainfo.xml
-./usr/share/man/man1/selvane.1.gz"
+./usr/share/man/man1/selvane.1.gz
+./usr/libexec/xscreensaver/selvane
+./usr/share/xscreensaver/config/selvane.xml"
   for size in 16 22 24 32 48 64 128 256; do
     expected="$expected
 ./usr/share/icons/hicolor/${size}x${size}/apps/selvane.png"

@@ -7,17 +7,19 @@
 # (the first goes, nothing is orphaned); an uninstall while Selvane runs (it is
 # closed, everything goes, a Selvane run from elsewhere is left alone); an
 # uninstall while a render runs (what the render holds goes at the next
-# restart, which Wine's wineboot -r plays); and the zip made beside the
-# installer.
+# restart, which Wine's wineboot -r plays); the screen saver in the system
+# folder, where Windows lists screen savers, from each installation, and gone
+# with it; and the zip made beside the installer.
 #
 # Arguments: <wine> <installer .exe> <selvane.exe> <selvane-render.exe>
 #            <selvane_installer_window.exe> <version> <registry view: 64 or 32>
+#            <selvane.scr>
 # Environment: WINEPREFIX, a prefix made by `wineboot -u`, and DISPLAY, an X
 # server (the caller starts Xvfb); the test installs into that prefix,
 # under C:\selvane-installer-test, and takes the one Selvane installation a
 # prefix can hold.
 set -u
-wine=$1 installer=$2 program=$3 render=$4 window_tool=$5 version=$6 view=$7
+wine=$1 installer=$2 program=$3 render=$4 window_tool=$5 version=$6 view=$7 saver=$8
 work=$(mktemp -d)
 started=()
 cleanup() {
@@ -45,7 +47,7 @@ cannot_run() { echo "FAIL: cannot run the installer checks: $*"; exit 1; }
 command -v xdpyinfo >/dev/null || cannot_run "no xdpyinfo: install the Debian package x11-utils"
 timeout 20 xdpyinfo >/dev/null 2>&1 || cannot_run "the X server at DISPLAY=$DISPLAY does not answer"
 [ -f "$installer" ] || cannot_run "no installer at $installer: run cpack -G \"NSIS;ZIP\" in the build first"
-for built in "$program" "$render"; do
+for built in "$program" "$render" "$saver"; do
   [ "$installer" -nt "$built" ] ||
     cannot_run "$installer is older than $built: run cpack -G \"NSIS;ZIP\" in the build again"
 done
@@ -92,6 +94,13 @@ pending_removals() {
     /reg:64 2>/dev/null | tr -d '\r'
 }
 shortcuts() { find "$WINEPREFIX/drive_c" -path '*Start Menu*' -iname 'Selvane*' 2>/dev/null; }
+# The system folder as a 64-bit program sees it, which the screen saver
+# settings list; a 32-bit installer must not leave the screen saver in the
+# 32-bit stand-in for it.
+system_saver=$WINEPREFIX/drive_c/windows/system32/selvane.scr
+stand_in_saver=$WINEPREFIX/drive_c/windows/syswow64/selvane.scr
+saver_from() { [ -f "$system_saver" ] && cmp -s "$system_saver" "$1/selvane.scr" && [ ! -e "$stand_in_saver" ]; }
+no_saver() { [ ! -e "$system_saver" ] && [ ! -e "$stand_in_saver" ]; }
 no_shortcuts() { [ -z "$(shortcuts)" ]; }
 # The texts of the installer's window (and of its message boxes), or nothing.
 installer_window() { "$wine" "$window_tool" "Selvane Setup" "$@" 2>/dev/null | tr -d '\r'; }
@@ -114,7 +123,8 @@ status=0
 timeout 300 "$wine" "$installer" /S "/D=$A_win" >"$work/install.log" 2>&1 || status=$?
 check "a silent install over it ends with status 0 ($status)" '[ "$status" -eq 0 ]'
 check "it puts the programs, the licence and the uninstaller in the folder ($(ls "$A" 2>/dev/null | tr '\n' ' '))" \
-  '[ -f "$A/selvane.exe" ] && [ -f "$A/selvane-render.exe" ] && [ -f "$A/Uninstall.exe" ] && [ -f "$A/LICENSE.txt" ]'
+  '[ -f "$A/selvane.exe" ] && [ -f "$A/selvane-render.exe" ] && [ -f "$A/selvane.scr" ] && [ -f "$A/Uninstall.exe" ] && [ -f "$A/LICENSE.txt" ]'
+check "and the screen saver in the system folder, where Windows lists screen savers" 'saver_from "$A"'
 first_line=$'MIT License\r'
 check "the installed licence is the project's, in Windows' line ends" \
   '[ "$(head -n 1 "$A/LICENSE.txt")" = "$first_line" ] && grep -q "The Selvane developers" "$A/LICENSE.txt"'
@@ -170,6 +180,7 @@ check "it closes the first installation's Selvane, which ends with status 0 ($(s
   'within 60 ended first && [ "$(status_of first)" = 0 ]'
 check "the first installation is gone, folder and all ($(ls -A "$A" 2>/dev/null | tr '\n' ' '))" '[ ! -e "$A" ]'
 check "the second is in place" '[ -f "$B/selvane.exe" ] && [ -f "$B/selvane-render.exe" ] && [ -f "$B/Uninstall.exe" ]'
+check "its screen saver in the system folder" 'saver_from "$B"'
 check "one Apps entry, the second's" \
   '[ "$(registry_value "$uninstall_key" UninstallString)" = "\"$B_win\\Uninstall.exe\"" ]'
 check "one Start-menu entry, starting the second" \
@@ -190,6 +201,7 @@ check "the uninstaller closes the installed Selvane, which ends with status 0 ($
   '[ "$(status_of program)" = 0 ]'
 check "and removes the programs, the folder ($(ls -A "$B" 2>/dev/null | tr '\n' ' '))" '[ ! -e "$B" ]'
 check "the Apps entry and the Start-menu entry" 'unregistered && no_shortcuts'
+check "and the screen saver in the system folder" 'no_saver'
 check "the Selvane from elsewhere runs on ($(status_of other))" '! ended other && windows_are 1'
 kill -KILL "$(cat "$work/other.pid")" 2>/dev/null
 within 60 ended other
@@ -209,6 +221,7 @@ check "a render runs from the folder (${first:-no line})" '[[ "$first" == frame=
 "$wine" "$A/Uninstall.exe" /S >"$work/uninstall-c.log" 2>&1
 uninstall_done() { unregistered && no_shortcuts && [ ! -e "$A/Uninstall.exe" ] && [ ! -e "$A/selvane.exe" ]; }
 check "the uninstaller removes the rest, the Apps and Start-menu entries" 'within 180 uninstall_done'
+check "and the screen saver in the system folder" 'no_saver'
 check "and leaves the render running, its program in the folder" '! ended render && [ -f "$A/selvane-render.exe" ]'
 check "which it marks for removal at the restart" 'pending_removals | grep -qF "$A_win\\selvane-render.exe"'
 exec 9<&-
@@ -224,8 +237,8 @@ import sys, zipfile
 print(" ".join(sorted(name.split("/")[-1] for name in zipfile.ZipFile(sys.argv[1]).namelist())))
 PY
 }
-check "the zip carries the programs and the licence ($(zip_files))" \
-  '[ "$(zip_files)" = "LICENSE.txt selvane-render.exe selvane.exe" ]'
+check "the zip carries the programs, the screen saver and the licence ($(zip_files))" \
+  '[ "$(zip_files)" = "LICENSE.txt selvane-render.exe selvane.exe selvane.scr" ]'
 
 rm -rf "$base"
 [ $fail -eq 0 ] && echo "windows installer: all checks passed"

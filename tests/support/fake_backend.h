@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -50,6 +51,11 @@ class TFakeBackend final : public TBackend {
   // Runs while a box is up, as a system's own modal loop would run: it may
   // hand events to the toolkit with HandNow.
   std::function<void()> WhileBoxShown;
+  // The areas a Given or Screen window shows the picture in, and its size:
+  // by default one window of 800 by 600.
+  std::vector<TRect> GivenAreas = {TRect{0, 0, 800, 600}};
+  int GivenWidth = 800;
+  int GivenHeight = 600;
   bool OpenFails = false;
   bool Opened = false;
   bool Closed = false;
@@ -107,7 +113,12 @@ class TFakeBackend final : public TBackend {
     window.Caption = std::string(params.Caption);
     window.Params = params;
     window.Params.Caption = {};
-    window.Pixels.assign(static_cast<std::size_t>(params.ClientWidth) * params.ClientHeight, 0);
+    if (params.Kind != TWindowKind::Own) {
+      // A window given has the size its owner gave it.
+      window.Params.ClientWidth = GivenWidth;
+      window.Params.ClientHeight = GivenHeight;
+    }
+    window.Pixels.assign(static_cast<std::size_t>(window.Params.ClientWidth) * window.Params.ClientHeight, 0);
     Windows.push_back(window);
     return window.Handle;
   }
@@ -117,6 +128,13 @@ class TFakeBackend final : public TBackend {
   }
 
   void ShowWindow(TWindowHandle handle, bool visible) override { Window(handle).Visible = visible; }
+
+  int PictureAreas(TWindowHandle handle, std::span<TRect> areas) override {
+    if (Window(handle).Params.Kind == TWindowKind::Own) return 0;
+    const std::size_t count = std::min(areas.size(), GivenAreas.size());
+    std::copy_n(GivenAreas.begin(), count, areas.begin());
+    return static_cast<int>(count);
+  }
 
   void FillRect(TWindowHandle handle, const TRect& rect, TColor color) override {
     TWindow& window = Window(handle);

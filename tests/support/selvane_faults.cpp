@@ -1,8 +1,9 @@
 // selvane with faults a test asks for, for the end-to-end tests of the error
 // boxes on Linux and under Wine, and for counting frames: the real entry,
 // window and boxes on the system's backend, with the program's services
-// wrapped as the environment says. Built only with the tests; the program
-// itself has no such switches.
+// wrapped as the environment says, and on Linux the program's own options
+// (--root, --window-id ID). Built only with the tests; the program itself has
+// no such switches.
 //
 //   SELVANE_FAULT_RESOLUTION=1   the timer-resolution request is refused
 //   SELVANE_FAULT_FILL_AT_MS=N   the first fill of the first frame whose clock
@@ -25,6 +26,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/entry.h"
 #include "platform/errors.h"
@@ -110,8 +113,21 @@ constexpr std::uint32_t RefusedResolution = 1;
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   using namespace selvane;
+#ifdef _WIN32
+  (void)argc;
+  (void)argv;
+  const TShowOptions show;
+#else
+  const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+  const TParsedOptions parsed = ParseHackArguments(args, std::getenv("XSCREENSAVER_WINDOW"));
+  if (!parsed.Options) {
+    std::fprintf(stderr, "selvane: %s\n", parsed.Error.c_str());
+    return 2;
+  }
+  const TShowOptions show = *parsed.Options;
+#endif
   TRunResult result;
   {
     const auto system = platform::MakeSystemBackend();
@@ -157,7 +173,7 @@ int main() {
     if (Log) SetTimer(nullptr, 0, 50, &WatchBoxes);
 #endif
 
-    result = RunSelvane(faulty);
+    result = RunSelvane(faulty, show);
     if (Log) std::fclose(Log);
   }
   return EndProcess(result);

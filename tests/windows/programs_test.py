@@ -2,7 +2,7 @@
 """The Windows programs as files: each needs no DLL beyond what every Windows
 has, and selvane.exe carries its resources (the icon and the version).
 
-    programs_test.py OBJDUMP selvane.exe selvane-render.exe
+    programs_test.py OBJDUMP selvane.exe selvane-render.exe selvane.scr
 """
 import subprocess
 import sys

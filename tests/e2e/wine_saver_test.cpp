@@ -1,0 +1,370 @@
+// selvane.scr, the Windows screen saver, under Wine on a private Xvfb with
+// openbox, with the arguments Windows gives a screen saver: /s over the whole
+// screen (the picture scaled by whole blocks and centred, ended by a key, a
+// click or a move of the pointer, not by the first mouse message), /p in a
+// window of another program (tests/windows/saver_parent.cpp, which makes it
+// and reports what it sees), /c and no argument (the box saying there is
+// nothing to set). Run by the Windows build's tests (tests/windows), which
+// name the programs:
+//
+// Wine 8 does not bring a child window's drawing to the screen when the
+// window it is in belongs to another process (the top-level window's
+// surface is that process's): the preview is checked where it stands and
+// when it ends, through the window system, and its picture, the same fitted
+// picture as the other modes', on the screen in /s and on Linux.
+//
+//   SELVANE_WINE                  the launcher (wine)
+//   SELVANE_WINDOWS_SCR           selvane.scr
+//   SELVANE_WINDOWS_SAVER_PARENT  saver_parent.exe
+//   WINEPREFIX                    a prefix made beforehand (wineboot)
+//
+// One X server serves the whole suite, as Wine's desktop belongs to the
+// display it first met.
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/picture.h"
+#include "tests/e2e/x_session.h"
+
+namespace selvane::e2e {
+namespace {
+
+constexpr int ScreenW = 1280;
+constexpr int ScreenH = 1024;
+// The picture at scale 2 on that screen.
+constexpr int PictureLeft = 240;
+constexpr int PictureTop = 112;
+constexpr int PictureSide = 800;
+
+std::string Given(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+// A file of the build machine as a Windows program names it: Wine's drive Z:
+// is the root of the file system.
+std::string WindowsPath(const std::string& path) {
+  std::string out = "Z:" + path;
+  std::replace(out.begin(), out.end(), '/', '\\');
+  return out;
+}
+
+// What the screen shows of the scaled picture: every 2 by 2 block of one
+// colour, black all round, and the galaxy's core in the middle.
+struct TScaledFacts {
+  int MixedBlocks = 0;
+  int LitOutside = 0;
+  int CorePixels = 0;
+  int Lit = 0;
+};
+
+TScaledFacts ExamineScaled(const TImage& screen) {
+  TScaledFacts facts;
+  for (int y = 0; y < screen.Height; ++y) {
+    for (int x = 0; x < screen.Width; ++x) {
+      const TPixel p = screen.At(x, y);
+      const bool inside =
+          x >= PictureLeft && x < PictureLeft + PictureSide && y >= PictureTop && y < PictureTop + PictureSide;
+      if (!inside) {
+        facts.LitOutside += p != 0;
+        continue;
+      }
+      facts.Lit += p != 0;
+      const int cx = x - PictureLeft, cy = y - PictureTop;
+      if (cx % 2 == 0 && cy % 2 == 0) {
+        facts.MixedBlocks += !(screen.At(x + 1, y) == p && screen.At(x, y + 1) == p && screen.At(x + 1, y + 1) == p);
+      }
+      // The core: 7 by 7 cells about the centre of the picture.
+      if (cx >= 2 * 197 && cx < 2 * 204 && cy >= 2 * 197 && cy < 2 * 204) facts.CorePixels += p == CoreColour;
+    }
+  }
+  return facts;
+}
+
+// The process of the screen saver's preview (Wine runs each Windows program
+// as a process of its own, its command line the Windows one).
+std::optional<pid_t> PreviewProcess() {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+    std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::replace(line.begin(), line.end(), '\0', ' ');
+    if (line.find("selvane.scr") != std::string::npos && line.find(" /p ") != std::string::npos) {
+      const std::string name = entry.path().filename();
+      return static_cast<pid_t>(std::stol(name));
+    }
+  }
+  return std::nullopt;
+}
+
+// The processor time a process has taken, in clock ticks.
+long CpuTicks(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The fields after the command's name, which ends with the last ')'.
+  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+  std::string field;
+  long user = 0, system = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) user = std::stol(field);
+    if (i == 15) system = std::stol(field);
+  }
+  return user + system;
+}
+
+class WineSaverTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    for (const char* name : {"SELVANE_WINE", "SELVANE_WINDOWS_SCR", "SELVANE_WINDOWS_SAVER_PARENT", "WINEPREFIX"}) {
+      if (Given(name).empty()) Missing += std::string(Missing.empty() ? "" : ", ") + name;
+    }
+    if (!Missing.empty()) return;
+    TScreen screen;
+    screen.Width = ScreenW;
+    screen.Height = ScreenH;
+    screen.WindowManagerKeys = false;
+    Shared = std::make_shared<TXSession>(true, screen);
+  }
+
+  static void TearDownTestSuite() {
+    if (Shared) Shared->Run({"wineserver", "-k"});
+    Shared.reset();
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(Missing.empty()) << "the Windows programs and Wine are to be named: " << Missing
+                                 << " (the Windows build's ctest names them)";
+    Session = Shared;
+    // Whatever a test before left on the display is gone.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          return !ScreenSaverWindow() && Session->Windows("SaverParent").empty() && Session->Windows("情報").empty();
+        },
+        30s))
+        << "windows of an earlier test are still up";
+    // The pointer in the middle of the screen, where the screen saver's
+    // window will come up under it: that gives the window its first mouse
+    // message, as when a screen saver starts under a pointer left still.
+    Session->Run({"xdotool", "mousemove", "640", "500"});
+  }
+
+  void TearDown() override {
+    if (App.Running()) App.Stop();
+    Session->Run({"xdotool", "keyup", "a", "Return"});
+    Session.reset();
+  }
+
+  void Start(const std::vector<std::string>& args, const std::string& name = "saver") {
+    std::vector<std::string> argv = {Given("SELVANE_WINE")};
+    argv.insert(argv.end(), args.begin(), args.end());
+    App = Session->Start(argv, name);
+  }
+
+  // The screen saver's window, if one is mapped: found by its title among
+  // all windows, since no window manager keeps it (a window that covers the
+  // screen without a frame is Wine's own to place).
+  std::optional<unsigned long> ScreenSaverWindow() const {
+    const TRun run = Session->Run({"xdotool", "search", "--onlyvisible", "--name", "^Selvane$"});
+    if (run.Code != 0 || run.Out.empty()) return std::nullopt;
+    return std::stoul(run.Out);
+  }
+
+  // The screen saver's window over the screen, once it is up.
+  std::optional<unsigned long> WaitForScreen() const {
+    std::optional<unsigned long> window;
+    WaitUntil([&] { return (window = ScreenSaverWindow()).has_value(); }, 60s, 100ms);
+    return window;
+  }
+
+  bool PictureShown(TScaledFacts& facts) const {
+    return WaitUntil(
+        [&] {
+          facts = ExamineScaled(Session->Grab(0, 0, ScreenW, ScreenH));
+          return facts.CorePixels >= 100 && facts.Lit >= 10000;
+        },
+        60s, 200ms);
+  }
+
+  // Waits until the picture has changed twice: the program has handled
+  // whatever input came before, as it handles input before each frame.
+  bool FramesGoOn() const {
+    for (int i = 0; i < 2; ++i) {
+      const TImage before = Session->Grab(PictureLeft, PictureTop, PictureSide, PictureSide);
+      if (!WaitUntil([&] { return Session->Grab(PictureLeft, PictureTop, PictureSide, PictureSide).Pixels != before.Pixels; },
+                     30s, 100ms)) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // Does what the user does until the program ends (Wine may hand an input
+  // that comes just as a window gets the keyboard to no window at all), up
+  // to a deadline; it must end with 0.
+  void ExpectEndsWithZero(const std::string& how, const std::vector<std::string>& xdotool) {
+    std::vector<std::string> argv = {"xdotool"};
+    argv.insert(argv.end(), xdotool.begin(), xdotool.end());
+    std::optional<int> code;
+    WaitUntil(
+        [&] {
+          Session->Run(argv);
+          return (code = App.Wait(2s)).has_value();
+        },
+        40s, 0ms);
+    ASSERT_TRUE(code) << how << " did not end the screen saver";
+    EXPECT_EQ(*code, 0) << how;
+  }
+
+  static inline std::shared_ptr<TXSession> Shared;
+  static inline std::string Missing;
+  std::shared_ptr<TXSession> Session;
+  TProcess App;
+};
+
+struct TEnding {
+  const char* Name;
+  std::vector<std::string> Xdotool;  // what the user does
+};
+
+void PrintTo(const TEnding& ending, std::ostream* out) { *out << ending.Name; }
+
+class WineScreenTest : public WineSaverTest, public ::testing::WithParamInterface<TEnding> {};
+
+// The picture at scale 2, centred on black, on the one monitor; the window
+// coming up under the pointer and a tremor of the pointer leave it, the
+// user's touch ends it with status 0.
+TEST_P(WineScreenTest, TheWholeScreenShowsThePictureUntilTheUserIsBack) {
+  Start({Given("SELVANE_WINDOWS_SCR"), "/s"});
+  const auto window = WaitForScreen();
+  ASSERT_TRUE(window) << "no window titled Selvane; stderr: " << Session->ReadFile("saver.err");
+  const auto g = Session->Geometry(*window);
+  EXPECT_EQ(g.X, 0);
+  EXPECT_EQ(g.Y, 0);
+  EXPECT_EQ(g.Width, ScreenW);
+  EXPECT_EQ(g.Height, ScreenH);
+  TScaledFacts facts;
+  ASSERT_TRUE(PictureShown(facts)) << "core pixels " << facts.CorePixels << ", lit " << facts.Lit;
+  EXPECT_EQ(facts.MixedBlocks, 0) << "pixels of one block differ: not scaled by 2";
+  EXPECT_EQ(facts.LitOutside, 0) << "pixels lit beside the picture";
+
+  // The pointer, under which the window came up (its first mouse message, or
+  // the first one now), trembles by a pixel or two.
+  ASSERT_EQ(Session->Run({"xdotool", "mousemove_relative", "--", "2", "-1"}).Code, 0);
+  ASSERT_EQ(Session->Run({"xdotool", "mousemove_relative", "--", "-3", "2"}).Code, 0);
+  ASSERT_TRUE(FramesGoOn()) << "the picture stood still";
+  ASSERT_TRUE(App.Running()) << "the first mouse message or a tremor ended it";
+
+  // The user is back. The keyboard goes to the window first: no window
+  // manager keeps it, so it is given the focus itself, until it has it.
+  const std::string id = std::to_string(*window);
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const TRun now = Session->Run({"xdotool", "getwindowfocus"});
+        if (now.Code == 0 && now.Out == id + "\n") return true;
+        Session->Run({"xdotool", "windowfocus", id});
+        return false;
+      },
+      20s, 200ms))
+      << "the window did not get the keyboard";
+  ASSERT_NO_FATAL_FAILURE(ExpectEndsWithZero(GetParam().Name, GetParam().Xdotool));
+  EXPECT_TRUE(WaitUntil([&] { return !ScreenSaverWindow(); }, 20s)) << "its window stayed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, WineScreenTest,
+                         ::testing::Values(TEnding{"Key", {"key", "a"}}, TEnding{"Click", {"click", "1"}},
+                                           TEnding{"PointerMoved", {"mousemove_relative", "--", "40", "30"}}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// The preview: a child window over the whole client area of another
+// program's window (as that program finds it), which ends with status 0
+// when that window goes.
+TEST_F(WineSaverTest, ThePreviewCoversTheWindowItIsGivenAndEndsWithIt) {
+  char dir[] = "/tmp/selvane-wine-saver-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string go = std::string(dir) + "/go";
+  Start({Given("SELVANE_WINDOWS_SAVER_PARENT"), "preview", WindowsPath(Given("SELVANE_WINDOWS_SCR")), WindowsPath(go)},
+        "parent");
+  ASSERT_TRUE(WaitUntil([&] { return Session->ReadFile("parent.out").find('\n') != std::string::npos; }, 60s))
+      << "the parent said nothing; stderr: " << Session->ReadFile("parent.err");
+  EXPECT_EQ(Session->ReadFile("parent.out"), "child 320x240\n");
+
+  // Its frames go on meanwhile: its process takes the processor's time.
+  const auto preview = PreviewProcess();
+  ASSERT_TRUE(preview) << "no process of selvane.scr /p";
+  const long startTicks = CpuTicks(*preview);
+  EXPECT_TRUE(WaitUntil([&] { return CpuTicks(*preview) >= startTicks + 20; }, 60s))
+      << "the preview did no work: " << CpuTicks(*preview) - startTicks << " ticks";
+  std::ofstream(go) << "go\n";
+  const auto code = App.Wait(90s);
+  std::filesystem::remove_all(dir);
+  ASSERT_TRUE(code) << "the parent did not end";
+  EXPECT_EQ(*code, 0) << Session->ReadFile("parent.out");
+  EXPECT_EQ(Session->ReadFile("parent.out"), "child 320x240\nended 0\n");
+}
+
+// The settings: nothing to set, in a small Japanese box owned by the window
+// that asked, which its OK ends.
+TEST_F(WineSaverTest, SettingsAskedForByAWindowShowTheBoxItOwnsSayingThereIsNothingToSet) {
+  Start({Given("SELVANE_WINDOWS_SAVER_PARENT"), "configure", WindowsPath(Given("SELVANE_WINDOWS_SCR"))}, "parent");
+  const auto code = App.Wait(90s);
+  ASSERT_TRUE(code) << "the parent did not end";
+  EXPECT_EQ(*code, 0) << Session->ReadFile("parent.out") << Session->ReadFile("parent.err");
+  EXPECT_EQ(Session->ReadFile("parent.out"),
+            "box caption=情報 text=Selvane には設定できる項目はありません。\nended 0\n");
+}
+
+struct TSettingsCase {
+  const char* Name;
+  std::vector<std::string> Args;
+};
+
+void PrintTo(const TSettingsCase& c, std::ostream* out) { *out << c.Name; }
+
+class WineSettingsTest : public WineSaverTest, public ::testing::WithParamInterface<TSettingsCase> {};
+
+TEST_P(WineSettingsTest, TheBoxComesAndEnterEndsItWithZero) {
+  std::vector<std::string> args = {Given("SELVANE_WINDOWS_SCR")};
+  args.insert(args.end(), GetParam().Args.begin(), GetParam().Args.end());
+  Start(args);
+  std::optional<unsigned long> box;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const auto found = Session->Windows("情報");
+        if (found.empty()) return false;
+        box = found.front();
+        return true;
+      },
+      60s, 100ms))
+      << "no box titled 情報; stderr: " << Session->ReadFile("saver.err");
+  EXPECT_FALSE(ScreenSaverWindow()) << "a window of the screen saver came up";
+  const std::string id = std::to_string(*box);
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const TRun now = Session->Run({"xdotool", "getactivewindow"});
+        if (now.Code == 0 && now.Out == id + "\n") return true;
+        Session->Run({"xdotool", "windowactivate", id});
+        return false;
+      },
+      20s, 200ms))
+      << "the box did not get the keyboard";
+  ASSERT_NO_FATAL_FAILURE(ExpectEndsWithZero("Enter", {"key", "Return"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, WineSettingsTest,
+                         ::testing::Values(TSettingsCase{"NoArgument", {}}, TSettingsCase{"SlashC", {"/c"}},
+                                           TSettingsCase{"UpperCase", {"/C"}}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+}  // namespace
+}  // namespace selvane::e2e
