@@ -33,12 +33,23 @@ struct TArmPoint {
   double A;        // the arm angle before the phase is applied
 };
 
-inline TArmPoint ArmPointAt(double axisCos, double axisSin, double tiltCos, int row, int col) {
+// The integer disc point a cell shows: the cell turned back by the axis and
+// stretched out of the tilt, each coordinate rounded to the nearest.
+struct TDiscPoint {
+  std::int32_t U, V;
+  std::int32_t SquaredRadius() const { return U * U + V * V; }
+};
+
+inline TDiscPoint DiscPointAt(double axisCos, double axisSin, double tiltCos, int row, int col) {
   const Real c = axisCos, s = axisSin, k = tiltCos;
   const Real x = col, y = row;
-  const std::int32_t u = RoundEven(x * c - y * s);
-  const std::int32_t v = RoundEven((x * s + y * c) / k);
-  TArmPoint p{u * u + v * v, 0, 0, 0};
+  return {RoundEven(x * c - y * s), RoundEven((x * s + y * c) / k)};
+}
+
+inline TArmPoint ArmPointAt(double axisCos, double axisSin, double tiltCos, int row, int col) {
+  const TDiscPoint d = DiscPointAt(axisCos, axisSin, tiltCos, row, col);
+  const std::int32_t u = d.U, v = d.V;
+  TArmPoint p{d.SquaredRadius(), 0, 0, 0};
   if (p.Q > 6400) return p;  // outside the disc
   p.T = HoldDouble((Sqrt(static_cast<Real>(p.Q)) / 80 - Point3) / Point7);
   if (p.T < 0) return p;  // inside the core: no arms, no arc tangent

@@ -98,79 +98,59 @@ Real TurnFraction(Real turns) { return turns - Floor(turns); }
 
 }  // namespace
 
-void TArmThresholds::Build(double tiltCos, double axisCos, double axisSin) {
-  Ready = false;
-  TiltCos = tiltCos;
-  AxisCos = axisCos;
-  AxisSin = axisSin;
-  CellCount = 0;
-  const TLevelFloors floors;
-  // A cell's levels and distances follow from its radial parameter alone,
-  // which its squared radius fixes: cells at the same radius share them, and
-  // each is worked out once.
-  struct TRadial {
-    bool Known;
-    std::uint8_t LowLevel, HighLevel;
-    TTurns Distances[MaxThresholds];
-  };
-  std::vector<TRadial> radials(6401, TRadial{});
+namespace {
 
+// Whether a cell's shade follows the arm wave: within the rim and outside the
+// core. The others keep one shade at every phase.
+bool OnArms(const TArmPoint& p) { return p.Q <= 6400 && p.T >= 0; }
+
+// The squared radii a cell can have on the arms: at most the rim's.
+constexpr int RadialLimit = 6400;
+
+// Lays out the disc spans of the table's orientation: the rows and, in
+// table order, each span cell with its place, which place(cell, row, col)
+// then gives the rest. False when the spans do not fit the capacities, or
+// place says a cell does not fit.
+template <class Place>
+bool LaySpans(TArmThresholds& table, Place&& place) {
+  table.CellCount = 0;
   for (int y = GridMin; y <= GridMax; ++y) {
-    const TDiscRow row = DiscRowAt(axisCos, axisSin, tiltCos, y);
-    Rows[y - GridMin] = row;
-    RowBase[y - GridMin] = CellCount;
+    const TDiscRow row = DiscRowAt(table.AxisCos, table.AxisSin, table.TiltCos, y);
+    table.Rows[y - GridMin] = row;
+    table.RowBase[y - GridMin] = table.CellCount;
     if (!row.MeetsDisc) continue;
     if (row.DiscFirst < GridMin || row.DiscLast > GridMax ||
-        CellCount + (row.DiscLast - row.DiscFirst + 1) > CellCapacity)
-      return;
-    if (y < INT8_MIN || y > INT8_MAX || row.DiscFirst < INT8_MIN || row.DiscLast > INT8_MAX) return;
+        table.CellCount + (row.DiscLast - row.DiscFirst + 1) > TArmThresholds::CellCapacity)
+      return false;
+    if (y < INT8_MIN || y > INT8_MAX || row.DiscFirst < INT8_MIN || row.DiscLast > INT8_MAX) return false;
     for (int x = row.DiscFirst; x <= row.DiscLast; ++x) {
-      const TArmPoint p = ArmPointAt(axisCos, axisSin, tiltCos, y, x);
-      TCell& cell = Cells[CellCount++];
-      cell = TCell{};
+      TArmThresholds::TCell& cell = table.Cells[table.CellCount++];
+      cell = TArmThresholds::TCell{};
       cell.Row = static_cast<std::int8_t>(y);
       cell.Col = static_cast<std::int8_t>(x);
-      if (p.Q > 6400 || p.T < 0) {  // the same shade at every phase
-        cell.LowLevel = cell.HighLevel = static_cast<std::uint8_t>(ShadeLevel(p, 0));
-        continue;
-      }
-      TRadial& radial = radials[static_cast<std::size_t>(p.Q)];
-      if (!radial.Known) {
-        const int low = ArmLevel(p.T, p.M, -1.0), high = ArmLevel(p.T, p.M, 1.0);
-        if (high - low > MaxThresholds) return;
-        radial.Known = true;
-        radial.LowLevel = static_cast<std::uint8_t>(low);
-        radial.HighLevel = static_cast<std::uint8_t>(high);
-        for (int level = low + 1; level <= high; ++level) {
-          const double w = WaveThreshold(p.T, p.M, floors.Least[level]);
-          // w is taken by every cosine from halfway between it and the double
-          // below it upwards: that halfway value is the cosine the crossing
-          // has.
-          const Real between = (static_cast<Real>(std::nextafter(w, -2.0)) + static_cast<Real>(w)) / 2;
-          radial.Distances[level - low - 1] = ToTurns(Acos(between) / FullTurn);
-        }
-      }
-      cell.LowLevel = radial.LowLevel;
-      cell.HighLevel = radial.HighLevel;
-      std::memcpy(cell.Distances, radial.Distances, sizeof cell.Distances);
-      // The wave's argument is a*6 - 2pi*P: it peaks where P is a*6/2pi in
-      // turns, and a level is reached while P lies within the threshold's
-      // distance of that crest.
-      cell.Crest = ToTurns(TurnFraction(static_cast<Real>(p.A) * 6 / FullTurn));
+      if (!place(cell, y, x)) return false;
     }
   }
+  return true;
+}
 
-  // Count the crossings per bucket, then place them.
+}  // namespace
+
+void TArmThresholds::SortCrossings() {
+  // Counted per bucket, then placed.
+  constexpr int shift = 32 - BucketBits;
   std::memset(BucketStart, 0, sizeof BucketStart);
   TTurns phases[2 * MaxThresholds];
-  constexpr int shift = 32 - BucketBits;
   for (int i = 0; i < CellCount; ++i) {
     if (InCore(i)) continue;
     const int n = CrossingPhases(i, phases);
     for (int e = 0; e < n; ++e) ++BucketStart[(phases[e] >> shift) + 1];
   }
   for (int b = 0; b < BucketCount; ++b) BucketStart[b + 1] += BucketStart[b];
-  if (BucketStart[BucketCount] > CrossingCapacity) return;
+  if (BucketStart[BucketCount] > CrossingCapacity) {
+    Ready = false;
+    return;
+  }
   std::uint32_t fill[BucketCount];
   std::memcpy(fill, BucketStart, sizeof fill);
   for (int i = 0; i < CellCount; ++i) {
@@ -178,7 +158,127 @@ void TArmThresholds::Build(double tiltCos, double axisCos, double axisSin) {
     const int n = CrossingPhases(i, phases);
     for (int e = 0; e < n; ++e) Crossings[fill[phases[e] >> shift]++] = static_cast<std::uint16_t>(i);
   }
-  Ready = true;
+  CrossingsSorted = true;
+}
+
+void TArmThresholds::Build(double tiltCos, double axisCos, double axisSin) {
+  Ready = CrossingsSorted = false;
+  TiltCos = tiltCos;
+  AxisCos = axisCos;
+  AxisSin = axisSin;
+  const TLevelFloors floors;
+  // A cell's levels and distances follow from its radial parameter alone,
+  // which its squared radius fixes: cells at the same radius share them, and
+  // each is worked out once.
+  struct TRadialWork {
+    bool Known;
+    std::uint8_t LowLevel, HighLevel;
+    TTurns Distances[MaxThresholds];
+  };
+  std::vector<TRadialWork> radials(RadialLimit + 1, TRadialWork{});
+
+  const bool laid = LaySpans(*this, [&](TCell& cell, int y, int x) {
+    const TArmPoint p = ArmPointAt(axisCos, axisSin, tiltCos, y, x);
+    if (!OnArms(p)) {  // the same shade at every phase
+      cell.LowLevel = cell.HighLevel = static_cast<std::uint8_t>(ShadeLevel(p, 0));
+      return true;
+    }
+    TRadialWork& radial = radials[static_cast<std::size_t>(p.Q)];
+    if (!radial.Known) {
+      const int low = ArmLevel(p.T, p.M, -1.0), high = ArmLevel(p.T, p.M, 1.0);
+      if (high - low > MaxThresholds) return false;
+      radial.Known = true;
+      radial.LowLevel = static_cast<std::uint8_t>(low);
+      radial.HighLevel = static_cast<std::uint8_t>(high);
+      for (int level = low + 1; level <= high; ++level) {
+        const double w = WaveThreshold(p.T, p.M, floors.Least[level]);
+        // w is taken by every cosine from halfway between it and the double
+        // below it upwards: that halfway value is the cosine the crossing
+        // has.
+        const Real between = (static_cast<Real>(std::nextafter(w, -2.0)) + static_cast<Real>(w)) / 2;
+        radial.Distances[level - low - 1] = ToTurns(Acos(between) / FullTurn);
+      }
+    }
+    cell.LowLevel = radial.LowLevel;
+    cell.HighLevel = radial.HighLevel;
+    std::memcpy(cell.Distances, radial.Distances, sizeof cell.Distances);
+    // The wave's argument is a*6 - 2pi*P: it peaks where P is a*6/2pi in
+    // turns, and a level is reached while P lies within the threshold's
+    // distance of that crest.
+    cell.Crest = ToTurns(TurnFraction(static_cast<Real>(p.A) * 6 / FullTurn));
+    return true;
+  });
+  Ready = laid;
+  if (Ready) SortCrossings();
+}
+
+void TArmThresholds::Assemble(const TSeeds& seeds) {
+  Ready = CrossingsSorted = false;
+  // Where each radial's distances start.
+  std::vector<std::int32_t> firstDistance(static_cast<std::size_t>(seeds.RadialCount) + 1);
+  for (int r = 0; r < seeds.RadialCount; ++r) {
+    const TRadial& radial = seeds.Radials[r];
+    const int thresholds = radial.HighLevel - radial.LowLevel;
+    if (thresholds < 0 || thresholds > MaxThresholds) return;
+    firstDistance[static_cast<std::size_t>(r) + 1] = firstDistance[static_cast<std::size_t>(r)] + thresholds;
+  }
+  if (firstDistance.back() != seeds.DistanceCount) return;
+
+  TiltCos = seeds.TiltCos;
+  AxisCos = seeds.AxisCos;
+  AxisSin = seeds.AxisSin;
+  int crests = 0;
+  const bool laid = LaySpans(*this, [&](TCell& cell, int, int) {
+    if (CellCount > seeds.KindCount) return false;
+    const std::uint16_t kind = seeds.Kinds[CellCount - 1];
+    if (kind == BeyondRim || kind == InsideCore) {
+      // The shades ShadeLevel gives there: black, and the core colour.
+      cell.LowLevel = cell.HighLevel = static_cast<std::uint8_t>(kind == BeyondRim ? 0 : TopLevel);
+      return true;
+    }
+    if (kind >= seeds.RadialCount || crests == seeds.CrestCount) return false;
+    const TRadial& radial = seeds.Radials[kind];
+    cell.LowLevel = radial.LowLevel;
+    cell.HighLevel = radial.HighLevel;
+    const TTurns* distances = seeds.Distances + firstDistance[kind];
+    for (int k = 0; k < radial.HighLevel - radial.LowLevel; ++k) cell.Distances[k] = distances[k];
+    cell.Crest = seeds.Crests[crests++];
+    return true;
+  });
+  Ready = laid && CellCount == seeds.KindCount && crests == seeds.CrestCount;
+}
+
+void TArmThresholds::SeedsOf(std::vector<std::uint16_t>& kinds, std::vector<TTurns>& crests,
+                             std::vector<TRadial>& radials, std::vector<TTurns>& distances) const {
+  kinds.clear();
+  crests.clear();
+  radials.clear();
+  distances.clear();
+  // The radials in order of squared radius, each from its first cell.
+  std::vector<std::int32_t> firstCell(RadialLimit + 1, -1), radialOf(RadialLimit + 1, -1);
+  std::vector<std::int32_t> squaredRadius(static_cast<std::size_t>(CellCount));
+  for (int i = 0; i < CellCount; ++i) {
+    const TArmPoint p = ArmPointAt(AxisCos, AxisSin, TiltCos, Cells[i].Row, Cells[i].Col);
+    squaredRadius[static_cast<std::size_t>(i)] = OnArms(p) ? p.Q : p.Q > RadialLimit ? BeyondRim : InsideCore;
+    if (OnArms(p) && firstCell[static_cast<std::size_t>(p.Q)] < 0) firstCell[static_cast<std::size_t>(p.Q)] = i;
+  }
+  for (int q = 0; q <= RadialLimit; ++q) {
+    const int first = firstCell[static_cast<std::size_t>(q)];
+    if (first < 0) continue;
+    const TCell& cell = Cells[first];
+    radialOf[static_cast<std::size_t>(q)] = static_cast<std::int32_t>(radials.size());
+    radials.push_back({cell.LowLevel, cell.HighLevel});
+    distances.insert(distances.end(), cell.Distances, cell.Distances + (cell.HighLevel - cell.LowLevel));
+  }
+  for (int i = 0; i < CellCount; ++i) {
+    const std::int32_t q = squaredRadius[static_cast<std::size_t>(i)];
+    if (q == BeyondRim || q == InsideCore) {
+      kinds.push_back(static_cast<std::uint16_t>(q));
+    } else {
+      kinds.push_back(static_cast<std::uint16_t>(radialOf[static_cast<std::size_t>(q)]));
+      crests.push_back(Cells[i].Crest);
+    }
+  }
 }
 
 int TArmThresholds::CrossingPhases(int i, TTurns* phases) const {

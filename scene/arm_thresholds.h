@@ -21,6 +21,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "scene/arm_shade.h"
 #include "scene/color.h"
@@ -83,13 +84,50 @@ struct TArmThresholds {
   std::int32_t CellCount = 0;
   TCell Cells[CellCapacity];
   // Cells outside the core runs, once for each phase at which one of their
-  // thresholds is crossed, sorted by phase into buckets.
+  // thresholds is crossed, sorted by phase into buckets. Build sorts them;
+  // a table Assemble made sorts them when first asked (SortCrossings), as a
+  // show's first frame shades every cell and needs none of them.
+  bool CrossingsSorted = false;
   std::uint32_t BucketStart[BucketCount + 1];
   std::uint16_t Crossings[CrossingCapacity];
+
+  // What making the table costs correctly rounded arithmetic for: the crest
+  // of each cell on the arms (an arc tangent) and, for each squared radius
+  // on the arms, its levels and distances (arc cosines and a search). The
+  // rest (the spans, which cells lie where, the crossings) is plain
+  // arithmetic on top of them. The program's build works the seeds out
+  // once, so that show time only puts the table together round them.
+  struct TRadial {  // the levels at one squared radius on the arms
+    std::uint8_t LowLevel, HighLevel;  // HighLevel - LowLevel distances go with them
+  };
+  // What each span cell is, in table order: the index of its radial, or one
+  // of these two.
+  static constexpr std::uint16_t BeyondRim = 0xFFFF, InsideCore = 0xFFFE;
+  struct TSeeds {
+    double TiltCos, AxisCos, AxisSin;  // the orientation they are for
+    const std::uint16_t* Kinds;        // for each span cell
+    int KindCount;
+    const TTurns* Crests;  // for each cell on the arms, in table order
+    int CrestCount;
+    const TRadial* Radials;  // for each squared radius on the arms, ascending
+    int RadialCount;
+    const TTurns* Distances;  // each radial's distances, in the radials' order
+    int DistanceCount;
+  };
 
   // Makes the table for a disc orientation. Ready stays false if the spans do
   // not fit the capacities above; the scene then shades every cell in full.
   void Build(double tiltCos, double axisCos, double axisSin);
+  // The same table as Build's for the seeds' orientation, made round the
+  // seeds its table gave (SeedsOf). Ready stays false if they do not fit.
+  void Assemble(const TSeeds& seeds);
+  // Sorts the crossings of the cells into their buckets by phase. When they
+  // do not fit, the table does not serve (Ready false), and the scene shades
+  // every cell in full.
+  void SortCrossings();
+  // The seeds of a table that Build made, into the four lists.
+  void SeedsOf(std::vector<std::uint16_t>& kinds, std::vector<TTurns>& crests, std::vector<TRadial>& radials,
+               std::vector<TTurns>& distances) const;
 
   bool ServesOrientation(double tiltCos, double axisCos, double axisSin) const {
     return Ready && tiltCos == TiltCos && axisCos == AxisCos && axisSin == AxisSin;
@@ -146,13 +184,15 @@ struct TArmThresholds {
   // Calls visit(cell) for every cell outside the core runs that may have a
   // different level at one phase than at the other: those with a crossing on
   // the shorter way round between them, or within Reach of it. Returns false,
-  // having visited none, when that holds more crossings than there are cells.
+  // having visited none, when that holds more crossings than there are cells,
+  // or the crossings are not sorted.
   template <class Visit>
   bool VisitCrossed(double from, double to, Visit&& visit) const;
 };
 
 template <class Visit>
 bool TArmThresholds::VisitCrossed(double from, double to, Visit&& visit) const {
+  if (!CrossingsSorted) return false;
   const TTurns a = PhaseTurns(from), b = PhaseTurns(to);
   TTurns start = a, length = b - a;  // wraps round the cycle
   if (length > 0x80000000u) {

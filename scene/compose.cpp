@@ -81,6 +81,7 @@ TComposed ComposeFrame(TScene& scene, TFrameCache& cache, std::int32_t step, TCh
 
 void ComposeDisc(TScene& scene, TFrameCache& cache, TChangedCells& changed) {
   if (scene.Phase == cache.ComposedPhase) return;
+  if (!cache.Thresholds.CrossingsSorted) cache.Thresholds.SortCrossings();
   const TArmThresholds& thresholds = cache.Thresholds;
   auto recheck = [&](int cell) {
     const auto level = static_cast<std::uint8_t>(thresholds.LevelAt(cell, scene.Phase));

@@ -1,6 +1,7 @@
-// selvane-show-tables: works out show time as the program would (the disc
-// orientation, the star table, the arm thresholds) and writes it as C++
-// source defining BuiltShowTables, which the build compiles into the scene.
+// selvane-show-tables: works out the arm table's seeds, what it costs
+// correctly rounded arithmetic to know (what each cell is, each crest, each
+// radius's levels and distances), as the program would, and writes them as
+// C++ source defining BuiltArmSeeds, which the build compiles into the scene.
 //
 //   selvane-show-tables FILE
 //
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "scene/exact.h"
 #include "scene/frame_cache.h"
@@ -19,42 +21,44 @@ using namespace selvane;
 
 namespace {
 
-void WriteTables(std::FILE* out, const TScene& scene, const TArmThresholds& arms) {
+template <class T, class Write>
+void WriteList(std::FILE* out, const char* declaration, const std::vector<T>& items, int perLine, Write&& write) {
+  std::fprintf(out, "%s = {", declaration);
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    std::fputs(k % static_cast<std::size_t>(perLine) == 0 ? "\n  " : " ", out);
+    write(items[k]);
+    std::fputc(',', out);
+  }
+  std::fprintf(out, "\n};\n\n");
+}
+
+void WriteSeeds(std::FILE* out, const TArmThresholds& arms) {
+  std::vector<std::uint16_t> kinds;
+  std::vector<TTurns> crests, distances;
+  std::vector<TArmThresholds::TRadial> radials;
+  arms.SeedsOf(kinds, crests, radials, distances);
   std::fprintf(out,
-               "// Made by selvane-show-tables when the program was built: show time worked out.\n"
+               "// Made by selvane-show-tables when the program was built: the arm table's seeds.\n"
                "#include \"scene/show_tables.h\"\n\n"
                "namespace selvane {\n\n"
-               "constinit const TShowTables BuiltShowTables = {\n");
-  std::fprintf(out, "  .TiltCos = %a,\n  .AxisCos = %a,\n  .AxisSin = %a,\n", scene.TiltCos, scene.AxisCos,
-               scene.AxisSin);
-  std::fprintf(out, "  .RandomState = %uu,\n  .Stars = {\n", scene.RandomState);
-  for (int i = 0; i <= StarCount; ++i) {
-    const TStar& s = scene.Stars[i];
-    std::fprintf(out, "    {%d, %d, %d, %d, %d},\n", s.X, s.Y, s.Z, s.Range, s.Color);
-  }
-  std::fprintf(out, "  },\n  .Thresholds = {\n");
-  std::fprintf(out, "    .Ready = %s,\n    .TiltCos = %a,\n    .AxisCos = %a,\n    .AxisSin = %a,\n",
-               arms.Ready ? "true" : "false", arms.TiltCos, arms.AxisCos, arms.AxisSin);
-  std::fprintf(out, "    .Rows = {\n");
-  for (const TDiscRow& r : arms.Rows)
-    std::fprintf(out, "      {%s, %s, %d, %d, %d, %d},\n", r.MeetsDisc ? "true" : "false", r.MeetsCore ? "true" : "false",
-                 r.DiscFirst, r.DiscLast, r.CoreFirst, r.CoreLast);
-  std::fprintf(out, "    },\n    .RowBase = {");
-  for (int k = 0; k < GridSize; ++k) std::fprintf(out, "%s%d,", k % 16 == 0 ? "\n      " : " ", arms.RowBase[k]);
-  std::fprintf(out, "\n    },\n    .CellCount = %d,\n    .Cells = {\n", arms.CellCount);
-  for (int i = 0; i < arms.CellCount; ++i) {
-    const TArmThresholds::TCell& c = arms.Cells[i];
-    std::fprintf(out, "      {%uu, %d, %d, %d, %d, {", c.Crest, c.LowLevel, c.HighLevel, c.Row, c.Col);
-    for (int k = 0; k < TArmThresholds::MaxThresholds; ++k) std::fprintf(out, "%s%uu", k ? ", " : "", c.Distances[k]);
-    std::fprintf(out, "}},\n");
-  }
-  std::fprintf(out, "    },\n    .BucketStart = {");
-  for (int k = 0; k <= TArmThresholds::BucketCount; ++k)
-    std::fprintf(out, "%s%uu,", k % 12 == 0 ? "\n      " : " ", arms.BucketStart[k]);
-  std::fprintf(out, "\n    },\n    .Crossings = {");
-  const unsigned crossings = arms.BucketStart[TArmThresholds::BucketCount];
-  for (unsigned k = 0; k < crossings; ++k) std::fprintf(out, "%s%u,", k % 16 == 0 ? "\n      " : " ", arms.Crossings[k]);
-  std::fprintf(out, "\n    },\n  },\n};\n\n}  // namespace selvane\n");
+               "namespace {\n\n");
+  auto turns = [out](TTurns t) { std::fprintf(out, "%uu", t); };
+  WriteList(out, "constexpr std::uint16_t Kinds[]", kinds, 16, [out](std::uint16_t k) { std::fprintf(out, "%u", k); });
+  WriteList(out, "constexpr TTurns Crests[]", crests, 8, turns);
+  WriteList(out, "constexpr TArmThresholds::TRadial Radials[]", radials, 4, [out](const TArmThresholds::TRadial& r) {
+    std::fprintf(out, "{%d, %d}", r.LowLevel, r.HighLevel);
+  });
+  WriteList(out, "constexpr TTurns Distances[]", distances, 8, turns);
+  std::fprintf(out,
+               "}  // namespace\n\n"
+               "constinit const TArmThresholds::TSeeds BuiltArmSeeds = {\n"
+               "  .TiltCos = %a,\n  .AxisCos = %a,\n  .AxisSin = %a,\n"
+               "  .Kinds = Kinds,\n  .KindCount = %zu,\n"
+               "  .Crests = Crests,\n  .CrestCount = %zu,\n"
+               "  .Radials = Radials,\n  .RadialCount = %zu,\n"
+               "  .Distances = Distances,\n  .DistanceCount = %zu,\n"
+               "};\n\n}  // namespace selvane\n",
+               arms.TiltCos, arms.AxisCos, arms.AxisSin, kinds.size(), crests.size(), radials.size(), distances.size());
 }
 
 }  // namespace
@@ -83,7 +87,7 @@ int main(int argc, char** argv) {
     std::perror(part.c_str());
     return 1;
   }
-  WriteTables(out, *scene, cache->Thresholds);
+  WriteSeeds(out, cache->Thresholds);
   if (std::fclose(out) != 0 || std::rename(part.c_str(), path.c_str()) != 0) {
     std::perror(path.c_str());
     return 1;

@@ -1,17 +1,18 @@
-// Show time from the tables the build made.
+// Show time round the seeds the build made.
 #include "scene/show_tables.h"
 
 namespace selvane {
 
 void PrepareFromBuild(TScene& scene, TFrameCache& cache) {
-  const TShowTables& built = BuiltShowTables;
-  scene.TiltCos = built.TiltCos;
-  scene.AxisCos = built.AxisCos;
-  scene.AxisSin = built.AxisSin;
-  scene.Phase = 0;
-  for (int i = 0; i <= StarCount; ++i) scene.Stars[i] = built.Stars[i];
-  scene.RandomState = built.RandomState;
-  cache.Thresholds = built.Thresholds;
+  scene.Prepare();
+  const TArmThresholds::TSeeds& seeds = BuiltArmSeeds;
+  // Seeds for another orientation would make a table that serves none: the
+  // scene then shades every cell in full, the same frames more slowly. The
+  // build makes them for this one, and the tests hold it to that.
+  if (seeds.TiltCos == scene.TiltCos && seeds.AxisCos == scene.AxisCos && seeds.AxisSin == scene.AxisSin)
+    cache.Thresholds.Assemble(seeds);
+  else
+    cache.Thresholds.Ready = false;
   cache.Known = false;
 }
 

@@ -1,14 +1,14 @@
-// What show time works out depends on nothing but the program: the disc
-// orientation, the star table and the arm thresholds. The build works them
-// out once, with the same code, and keeps them in the program, so show time
-// is a copy instead of tens of millions of instructions of correctly rounded
-// cosines, arc tangents and arc cosines.
+// What show time works out depends on nothing but the program. The costly
+// part is the arm table's correctly rounded arithmetic: an arc tangent for
+// each cell's crest and arc cosines for each radius's distances, tens of
+// millions of instructions. The build works those seeds out once, with the
+// same code, and keeps them in the program (some 50 KB); show time puts the
+// table together round them with plain arithmetic, and works out the disc
+// orientation and the star table, which cost little, as it always has.
 //
-// A test compares the build's tables with the computation field by field, on
-// every machine the build is for, so the two never drift apart.
+// A test compares the table made this way with the computation field by
+// field, on every machine the build is for, so the two never drift apart.
 #pragma once
-
-#include <cstdint>
 
 #include "scene/arm_thresholds.h"
 #include "scene/frame_cache.h"
@@ -16,17 +16,10 @@
 
 namespace selvane {
 
-struct TShowTables {
-  double TiltCos, AxisCos, AxisSin;
-  std::uint32_t RandomState;      // the generator's state after the star table
-  TStar Stars[StarCount + 1];     // as InitStars fills them; element 0 unused
-  TArmThresholds Thresholds;      // as Build makes them for the orientation above
-};
-
 // Made by the build (selvane-show-tables).
-extern const TShowTables BuiltShowTables;
+extern const TArmThresholds::TSeeds BuiltArmSeeds;
 
-// Show time from the build's tables: the scene and the frame step's record
+// Show time with the build's seeds: the scene and the frame step's record
 // exactly as scene.Prepare() followed by cache.Prepare(scene) leave them.
 void PrepareFromBuild(TScene& scene, TFrameCache& cache);
 

@@ -1,10 +1,12 @@
-// The show-time tables the build made against the computation they stand for,
-// on the machine the tests run on: a build for another machine takes its
-// tables from the build machine, and this is where a difference would show.
+// The arm table put together round the seeds the build made, against the
+// computation it stands for, on the machine the tests run on: a build for
+// another machine takes its seeds from the build machine, and this is where a
+// difference would show.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "scene/bit_cast.h"
 #include "scene/show_tables.h"
@@ -26,12 +28,6 @@ TEST(ShowTables, TheBuildsTablesAreTheComputation) {
   EXPECT_EQ(Bits(scene->AxisCos), Bits(computed->AxisCos));
   EXPECT_EQ(Bits(scene->AxisSin), Bits(computed->AxisSin));
   EXPECT_EQ(Bits(scene->Phase), Bits(computed->Phase));
-  EXPECT_EQ(scene->RandomState, computed->RandomState);
-  for (int i = 1; i <= StarCount; ++i) {
-    const TStar &a = scene->Stars[i], &b = computed->Stars[i];
-    ASSERT_TRUE(a.X == b.X && a.Y == b.Y && a.Z == b.Z && a.Range == b.Range && a.Color == b.Color) << "star " << i;
-  }
-
   const TArmThresholds &arms = cache->Thresholds, &want = computedCache->Thresholds;
   ASSERT_TRUE(want.Ready);
   EXPECT_TRUE(arms.Ready);
@@ -51,9 +47,44 @@ TEST(ShowTables, TheBuildsTablesAreTheComputation) {
     for (int k = 0; k < TArmThresholds::MaxThresholds; ++k) same = same && a.Distances[k] == b.Distances[k];
     ASSERT_TRUE(same) << "cell " << i << " (row " << int{b.Row} << ", column " << int{b.Col} << ")";
   }
+  // Sorted when a frame first needs them.
+  EXPECT_FALSE(arms.CrossingsSorted);
+  cache->Thresholds.SortCrossings();
+  ASSERT_TRUE(arms.CrossingsSorted);
   for (int k = 0; k <= TArmThresholds::BucketCount; ++k) ASSERT_EQ(arms.BucketStart[k], want.BucketStart[k]) << k;
   for (int k = 0; k < TArmThresholds::CrossingCapacity; ++k) ASSERT_EQ(arms.Crossings[k], want.Crossings[k]) << k;
   EXPECT_FALSE(cache->Known);
+}
+
+// Seeds that do not fit the table they would make are refused, not half used.
+TEST(ShowTables, SeedsThatDoNotFitLeaveTheTableUnready) {
+  const TArmThresholds::TSeeds& built = BuiltArmSeeds;
+  std::vector<std::uint16_t> strayKind(built.Kinds, built.Kinds + built.KindCount);
+  for (std::uint16_t& kind : strayKind)
+    if (kind < built.RadialCount) kind = static_cast<std::uint16_t>(built.RadialCount);
+  struct TCase {
+    const char* What;
+    TArmThresholds::TSeeds Seeds;
+  };
+  auto with = [&](auto change) {
+    TArmThresholds::TSeeds seeds = built;
+    change(seeds);
+    return seeds;
+  };
+  const TCase cases[] = {
+      {"one cell short", with([](auto& s) { --s.KindCount; })},
+      {"a radial that is not there", with([&](auto& s) { s.Kinds = strayKind.data(); })},
+      {"one crest short", with([](auto& s) { --s.CrestCount; })},
+      {"one crest too many", with([](auto& s) { ++s.CrestCount; })},
+      {"distances short", with([](auto& s) { --s.DistanceCount; })},
+  };
+  auto table = std::make_unique<TArmThresholds>();
+  table->Assemble(built);
+  ASSERT_TRUE(table->Ready);
+  for (const TCase& c : cases) {
+    table->Assemble(c.Seeds);
+    EXPECT_FALSE(table->Ready) << c.What;
+  }
 }
 
 }  // namespace
