@@ -25,6 +25,7 @@ TPictureWorkers::TPictureWorkers(bool png, bool rgb, bool grid, int threads)
   JobCount = static_cast<std::size_t>(threads > 0 ? JobsPerThread * threads + 1 : 1);
   Jobs = std::make_unique<TPictureJob[]>(JobCount);
   States.assign(JobCount, TState::Free);
+  TakenAt.assign(JobCount, -1);
   for (std::size_t k = 0; k < JobCount; ++k) {
     TPictureJob& job = Jobs[k];
     job.Pixels.resize(PixelCount);
@@ -51,10 +52,19 @@ TPictureWorkers::~TPictureWorkers() {
 
 TPictureJob& TPictureWorkers::Next() { return Jobs[static_cast<std::size_t>((First + Handed) % JobCount)]; }
 
-void TPictureWorkers::Hand(const TColor* pixels, const TColorGrid& grid) {
+void TPictureWorkers::Hand(const TPixelCanvas& canvas, const TColorGrid& grid) {
   const std::size_t at = static_cast<std::size_t>((First + Handed) % JobCount);
   TPictureJob& job = Jobs[at];
-  std::memcpy(job.Pixels.data(), pixels, PixelCount * sizeof(TColor));
+  // A frame mostly changes a band of rows about the disc: the rest of the
+  // picture this place holds from its last frame is still the picture.
+  const TColor* pixels = canvas.Data().data();
+  const long long taken = TakenAt[at];
+  for (int y = 0; y < ClientHeight; ++y) {
+    if (taken >= 0 && canvas.RowFills(y) <= static_cast<std::uint64_t>(taken)) continue;
+    const std::size_t row = static_cast<std::size_t>(y) * ClientWidth;
+    std::memcpy(job.Pixels.data() + row, pixels + row, ClientWidth * sizeof(TColor));
+  }
+  TakenAt[at] = static_cast<long long>(canvas.Fills());
   if (WantGrid) *job.Grid = grid;
   ++Handed;
   if (Threads.empty()) {

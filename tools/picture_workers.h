@@ -18,6 +18,7 @@
 
 #include "present/animation.h"
 #include "scene/color.h"
+#include "tools/pixel_canvas.h"
 #include "tools/png_encoder.h"
 
 namespace selvane {
@@ -50,8 +51,9 @@ class TPictureWorkers {
 
   // The job for the next frame, to fill in (not Full).
   TPictureJob& Next();
-  // Hands the job from Next to the workers.
-  void Hand(const TColor* pixels, const TColorGrid& grid);
+  // Hands the job from Next to the workers, with the canvas's picture (only
+  // the rows filled since the job's place last took it are copied).
+  void Hand(const TPixelCanvas& canvas, const TColorGrid& grid);
 
   // The oldest job handed over: once it is encoded with wait, or only if it
   // already is without; nullptr otherwise, or when none is out.
@@ -68,6 +70,7 @@ class TPictureWorkers {
   std::size_t JobCount;
   std::unique_ptr<TPictureJob[]> Jobs;  // a ring, in frame order from First
   std::vector<TState> States;     // guarded by Lock
+  std::vector<long long> TakenAt;  // each place's canvas fill count when it last took the picture, or -1
   long long First = 0;            // the oldest job out
   long long Handed = 0;           // how many are out
   std::mutex Lock;

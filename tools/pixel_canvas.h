@@ -20,16 +20,27 @@ class TPixelCanvas final : public TPaintCanvas {
     // Pixels outside the client area are not shown, and so not drawn.
     const int left = r.Left < 0 ? 0 : r.Left, right = r.Right > ClientWidth ? ClientWidth : r.Right;
     const int top = r.Top < 0 ? 0 : r.Top, bottom = r.Bottom > ClientHeight ? ClientHeight : r.Bottom;
-    for (int y = top; y < bottom; ++y)
+    ++FillCount;
+    for (int y = top; y < bottom; ++y) {
+      RowFill[y] = FillCount;
       for (int x = left; x < right; ++x) Pixels[y * ClientWidth + x] = Brush;
+    }
   }
 
   TColor Pixel(int x, int y) const { return Pixels[y * ClientWidth + x]; }
   const std::array<TColor, ClientWidth * ClientHeight>& Data() const { return Pixels; }
 
+  // How many fills it has had, and that count at each row's last fill: a
+  // copy of the pixels made when it had had n need only take the rows whose
+  // count is above n to be the picture again.
+  std::uint64_t Fills() const { return FillCount; }
+  std::uint64_t RowFills(int y) const { return RowFill[y]; }
+
  private:
   TColor Brush = 0;
   std::array<TColor, ClientWidth * ClientHeight> Pixels;
+  std::uint64_t FillCount = 0;
+  std::array<std::uint64_t, ClientHeight> RowFill{};
 };
 
 // For frames whose picture is not wanted: the fills go nowhere.

@@ -220,7 +220,7 @@ int Render(const std::vector<std::string>& arguments) {
       TPictureJob& job = workers.Next();
       job.Frame = frame;
       job.Report = report;
-      workers.Hand(pixels->Data().data(), animation->Scene.WorkGrid);
+      workers.Hand(*pixels, animation->Scene.WorkGrid);
       if (!takeBack(false)) return endEarly();
       ++frame;
     }

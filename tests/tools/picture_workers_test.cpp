@@ -1,6 +1,7 @@
 // The picture workers: frames handed over come back in their order, each with
-// the picture and the video frame of its own pixels, however many threads
-// encode them and whether or not the render takes them back at once.
+// the picture and the video frame of its own pixels (though only the rows
+// painted since are copied), however many threads encode them and whether or
+// not the render takes them back at once.
 #include "tools/picture_workers.h"
 
 #include <gtest/gtest.h>
@@ -19,11 +20,25 @@ namespace {
 constexpr int PixelCount = ClientWidth * ClientHeight;
 
 // Frame k's pixels: a band of its own colour, moving with k, on black.
+TColor BandColour(long long k) { return RGB(k % 256, (3 * k) % 256, 200); }
+int BandTop(long long k) { return static_cast<int>((7 * k) % 300); }
+constexpr int BandHeight = 50;
+
 void PaintFrame(std::vector<TColor>& pixels, long long k) {
   std::fill(pixels.begin(), pixels.end(), 0);
-  const int top = static_cast<int>(k % 300);
-  for (int y = top; y < top + 50; ++y)
-    for (int x = 0; x < ClientWidth; ++x) pixels[y * ClientWidth + x] = RGB(k % 256, (3 * k) % 256, 200);
+  for (int y = BandTop(k); y < BandTop(k) + BandHeight; ++y)
+    for (int x = 0; x < ClientWidth; ++x) pixels[y * ClientWidth + x] = BandColour(k);
+}
+
+// The same on a canvas as a render paints it: only what changed since frame
+// k - 1, the last band blacked out and the new one filled.
+void PaintFrame(TPixelCanvas& canvas, long long k) {
+  if (k > 0) {
+    canvas.SetBrushColor(0);
+    canvas.FillRect({0, BandTop(k - 1), ClientWidth, BandTop(k - 1) + BandHeight});
+  }
+  canvas.SetBrushColor(BandColour(k));
+  canvas.FillRect({0, BandTop(k), ClientWidth, BandTop(k) + BandHeight});
 }
 
 void ExpectFrame(const TPictureJob& job, const std::vector<TColor>& want) {
@@ -49,7 +64,7 @@ TEST(PictureWorkers, FramesComeBackInOrderWithTheirOwnPictures) {
     for (const bool eager : {false, true}) {
       SCOPED_TRACE(testing::Message() << threads << " threads, " << (eager ? "taken back at once" : "taken back when full"));
       TPictureWorkers workers(true, true, true, threads);
-      std::vector<TColor> pixels(PixelCount);
+      auto canvas = std::make_unique<TPixelCanvas>();
       auto grid = std::make_unique<TColorGrid>();
       long long next = 0;  // the frame expected back next
       const auto takeBack = [&](bool wait) {
@@ -66,11 +81,11 @@ TEST(PictureWorkers, FramesComeBackInOrderWithTheirOwnPictures) {
       };
       for (long long k = 0; k < Frames; ++k) {
         if (workers.Full()) takeBack(true);
-        PaintFrame(pixels, k);
+        PaintFrame(*canvas, k);
         grid->Cells[0][0] = static_cast<TColor>(k);
         TPictureJob& job = workers.Next();
         job.Frame = k;
-        workers.Hand(pixels.data(), *grid);
+        workers.Hand(*canvas, *grid);
         if (eager) takeBack(false);
       }
       while (!workers.Empty()) takeBack(true);
