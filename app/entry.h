@@ -34,4 +34,9 @@ TRunResult RunSelvane(platform::TBackend& backend, const TShowOptions& show = {}
 // the process ends here by raising the signal again with its default action.
 int EndProcess(const TRunResult& result);
 
+// The end of main for either program: arguments refused, one line on
+// standard error and status 2; otherwise the run on this system's window
+// system, ended as EndProcess says.
+int RunOnSystem(const TParsedOptions& parsed);
+
 }  // namespace selvane

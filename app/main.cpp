@@ -1,13 +1,11 @@
 // Selvane: a spiral galaxy and a star field in a 400 by 400 window; on Linux
 // also an xscreensaver hack (--root, --window-id ID).
-#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
 
 #include "app/entry.h"
 #include "app/options.h"
-#include "platform/system_backend.h"
 
 int main(int argc, char** argv) {
 #ifdef _WIN32
@@ -20,15 +18,5 @@ int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
   const selvane::TParsedOptions parsed = selvane::ParseHackArguments(args, std::getenv("XSCREENSAVER_WINDOW"));
 #endif
-  if (!parsed.Options) {
-    std::fprintf(stderr, "selvane: %s\n", parsed.Error.c_str());
-    return 2;
-  }
-  selvane::TRunResult result;
-  {
-    // The window system is let go before the process ends.
-    const auto backend = selvane::platform::MakeSystemBackend();
-    result = selvane::RunSelvane(*backend, *parsed.Options);
-  }
-  return selvane::EndProcess(result);
+  return selvane::RunOnSystem(parsed);
 }

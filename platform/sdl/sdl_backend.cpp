@@ -222,11 +222,17 @@ class TSdlBackend final : public TBackend {
     if (!window) throw EDisplayUnavailable(std::string("cannot open the window (") + SDL_GetError() + ")");
     SetLegacyTitle(window, caption.c_str());
     TWindow entry;
+    entry.CentrePending = params.Centred;
+    return Keep(std::move(entry), window, params.ClientWidth, params.ClientHeight);
+  }
+
+  // Takes the window made into the list, with its pixels at that size (0 by
+  // 0: the window's own); a window whose pixels cannot be had is destroyed.
+  TWindowHandle Keep(TWindow entry, SDL_Window* window, int width, int height) {
     entry.Window = window;
     entry.Handle = SDL_GetWindowID(window);
-    entry.CentrePending = params.Centred;
     try {
-      entry.Pixels = std::make_unique<TSdlWindow>(window, params.ClientWidth, params.ClientHeight);
+      entry.Pixels = std::make_unique<TSdlWindow>(window, width, height);
     } catch (...) {
       SDL_DestroyWindow(window);
       throw;
@@ -431,19 +437,9 @@ class TSdlBackend final : public TBackend {
     if (!window) throw EDisplayUnavailable(std::string("cannot draw on the window given (") + SDL_GetError() + ")");
     WatchGivenWindow(window);
     TWindow entry;
-    entry.Window = window;
-    entry.Handle = SDL_GetWindowID(window);
     entry.Given = *xwindow;
     // (SDL leaves a window it did not make alone when it is destroyed.)
-    try {
-      entry.Pixels = std::make_unique<TSdlWindow>(window, 0, 0);
-    } catch (...) {
-      SDL_DestroyWindow(window);
-      throw;
-    }
-    Windows_.push_back(std::move(entry));
-    Last_ = nullptr;
-    return Windows_.back().Handle;
+    return Keep(std::move(entry), window, 0, 0);
   }
 
   // Whether a stop signal came that the sink has not been handed yet.
