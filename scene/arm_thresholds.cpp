@@ -100,12 +100,12 @@ Real TurnFraction(Real turns) { return turns - Floor(turns); }
 
 namespace {
 
-// Whether a cell's shade follows the arm wave: within the rim and outside the
-// core. The others keep one shade at every phase.
-bool OnArms(const TArmPoint& p) { return p.Q <= 6400 && p.T >= 0; }
-
 // The squared radii a cell can have on the arms: at most the rim's.
 constexpr int RadialLimit = 6400;
+
+// Whether a cell's shade follows the arm wave: within the rim and outside the
+// core. The others keep one shade at every phase.
+bool OnArms(const TArmPoint& p) { return p.Q <= RadialLimit && p.T >= 0; }
 
 // Lays out the disc spans of the table's orientation: the rows and, in
 // table order, each span cell with its place, which place(cell, row, col)
@@ -256,10 +256,11 @@ void TArmThresholds::SeedsOf(std::vector<std::uint16_t>& kinds, std::vector<TTur
   distances.clear();
   // The radials in order of squared radius, each from its first cell.
   std::vector<std::int32_t> firstCell(RadialLimit + 1, -1), radialOf(RadialLimit + 1, -1);
-  std::vector<std::int32_t> squaredRadius(static_cast<std::size_t>(CellCount));
+  // Each cell's squared radius on the arms, or the kind it is off them.
+  std::vector<std::int32_t> placeOf(static_cast<std::size_t>(CellCount));
   for (int i = 0; i < CellCount; ++i) {
     const TArmPoint p = ArmPointAt(AxisCos, AxisSin, TiltCos, Cells[i].Row, Cells[i].Col);
-    squaredRadius[static_cast<std::size_t>(i)] = OnArms(p) ? p.Q : p.Q > RadialLimit ? BeyondRim : InsideCore;
+    placeOf[static_cast<std::size_t>(i)] = OnArms(p) ? p.Q : p.Q > RadialLimit ? BeyondRim : InsideCore;
     if (OnArms(p) && firstCell[static_cast<std::size_t>(p.Q)] < 0) firstCell[static_cast<std::size_t>(p.Q)] = i;
   }
   for (int q = 0; q <= RadialLimit; ++q) {
@@ -271,7 +272,7 @@ void TArmThresholds::SeedsOf(std::vector<std::uint16_t>& kinds, std::vector<TTur
     distances.insert(distances.end(), cell.Distances, cell.Distances + (cell.HighLevel - cell.LowLevel));
   }
   for (int i = 0; i < CellCount; ++i) {
-    const std::int32_t q = squaredRadius[static_cast<std::size_t>(i)];
+    const std::int32_t q = placeOf[static_cast<std::size_t>(i)];
     if (q == BeyondRim || q == InsideCore) {
       kinds.push_back(static_cast<std::uint16_t>(q));
     } else {

@@ -25,6 +25,10 @@ trap 'kill "${hogs[@]}" 2>/dev/null' EXIT
 
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 failed=0
+# The logs of the rounds where something failed, for reading afterwards.
+keep=${SELVANE_STRESS_LOGS:-$(mktemp -d "${TMPDIR:-/tmp}/selvane-stress.XXXXXX")}
+mkdir -p "$keep"
+echo "the logs of failed rounds go to $keep"
 report() {  # what, runs, failures (lines "count name")
   echo "$1: $2 runs, $(echo -n "$3" | grep -c .) checks failed at least once"
   [ -z "$3" ] || { echo "$3" | sed 's/^/  /'; failed=1; }
@@ -36,8 +40,15 @@ for dir in "${builds[@]}"; do
     *) labels=window ;;
   esac
   logs=$(mktemp -d)
+  # The installer's pages want a display of their own, as windows_check.sh
+  # gives them; the window's checks start theirs.
+  display=()
+  [ "$labels" = wine ] && display=(build/tests/e2e/selvane-x-session --no-window-manager)
   for round in $(seq "$rounds"); do
-    ctest --test-dir "$dir" -L "$labels" -j"$(nproc)" >"$logs/$round" 2>&1 || true
+    "${display[@]}" ctest --test-dir "$dir" -L "$labels" -j"$(nproc)" >"$logs/$round" 2>&1 || true
+    # What failed, kept to read.
+    grep -qE 'Test +#[0-9]+: .*(Failed|Timeout|Exception)' "$logs/$round" &&
+      cp "$dir/Testing/Temporary/LastTest.log" "$keep/$(basename "$dir")-round$round.log"
   done
   runs=$(cat "$logs"/* | grep -cE 'Test +#[0-9]+: ')
   failures=$(cat "$logs"/* | grep -E 'Test +#[0-9]+: ' | grep -vE ' Passed ' |
