@@ -57,25 +57,7 @@ out=$SELVANE_SAVER_PACE_OUT
 pids=()
 trap 'for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; wait 2>/dev/null || true' EXIT
 
-# Repeats a probe until it holds, for at most LIMIT seconds.
-wait_until() {
-  local end=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -lt "$end" ] || return 1
-    sleep 0.1
-  done
-}
-alive() {
-  local state
-  state=$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -c1) || return 1
-  [ -n "$state" ] && [ "$state" != Z ]
-}
-# Nanoseconds on a CPU, all threads.
-cpu() { cat /proc/"$1"/task/*/schedstat | awk '{ t += $1 } END { printf "%.0f\n", t }'; }
-# Whether the window program shows its window, and the hack has drawn (the
-# middle of the screen lit: the galaxy's core).
-window_shown() { alive "$1" && xdotool search --onlyvisible --pid "$1" >/dev/null 2>&1; }
+. "$(dirname "$0")/processes.sh"
 
 size=$(xdpyinfo | awk '/dimensions:/ { print $2 }')
 width=${size%x*} height=${size#*x}
@@ -85,15 +67,15 @@ for round in $(seq "$rounds"); do
   "$selvane" 2>>"$out.err" &
   window=$!
   pids=("$hack" "$window")
-  if ! wait_until 60 window_shown "$window" || ! alive "$hack"; then
+  if ! wait_until 60 shown "$window" || ! alive "$hack"; then
     echo "saver_pace.sh: the programs did not both come up" >&2
     cat "$out.err" >&2
     exit 1
   fi
   sleep 3  # warming up
-  h0=$(cpu "$hack"); w0=$(cpu "$window"); x0=$(cpu "$server")
+  h0=$(cpu_ns "$hack"); w0=$(cpu_ns "$window"); x0=$(cpu_ns "$server")
   sleep "$seconds"
-  h1=$(cpu "$hack"); w1=$(cpu "$window"); x1=$(cpu "$server")
+  h1=$(cpu_ns "$hack"); w1=$(cpu_ns "$window"); x1=$(cpu_ns "$server")
   kill "$hack" "$window"
   wait "$hack" "$window" 2>/dev/null || true
   awk -v h="$((h1 - h0))" -v w="$((w1 - w0))" -v x="$((x1 - x0))" -v s="$seconds" \
