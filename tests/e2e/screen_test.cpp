@@ -18,6 +18,7 @@
 
 #include "present/animation.h"
 #include "tools/pixel_canvas.h"
+#include "tests/e2e/held_frame.h"
 #include "tests/e2e/window_fixture.h"
 
 namespace selvane::e2e {
@@ -58,29 +59,8 @@ class HeldClockTest : public WindowTest {
   // Stops the program's clock; the frame its window must settle on, made
   // from the readings the program took, the way the program makes frames.
   std::unique_ptr<TPixelCanvas> Hold() {
-    App.Signal(SIGUSR1);
-    std::vector<std::uint32_t> readings;
-    const bool written = WaitUntil(
-        [&] {
-          readings.clear();
-          std::ifstream in(Log());
-          if (!in) return false;
-          std::string line;
-          while (std::getline(in, line)) {
-            if (line == "overflow") return false;
-            readings.push_back(static_cast<std::uint32_t>(std::stoul(line)));
-          }
-          return true;
-        },
-        10s);
-    if (!written || readings.empty()) {
-      ADD_FAILURE() << "the held clock wrote no readings";
-      return nullptr;
-    }
-    auto frame = std::make_unique<TPixelCanvas>();
-    auto animation = ShownAnimation(readings.front());
-    for (std::size_t i = 1; i < readings.size(); ++i) FrameTick(*animation, *frame, readings[i]);
-    if (readings.size() == 1) FrameTick(*animation, *frame, readings.front());
+    auto frame = HoldAndReplay(App.Pid(), Log());
+    if (!frame) ADD_FAILURE() << "the held clock wrote no readings";
     return frame;
   }
 
