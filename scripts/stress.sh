@@ -47,7 +47,7 @@ for dir in "${builds[@]}"; do
   for round in $(seq "$rounds"); do
     "${display[@]}" ctest --test-dir "$dir" -L "$labels" -j"$(nproc)" >"$logs/$round" 2>&1 || true
     # What failed, kept to read.
-    grep -qE 'Test +#[0-9]+: .*(Failed|Timeout|Exception)' "$logs/$round" &&
+    grep -qE 'Test +#[0-9]+: .*\*\*\*(Failed|Timeout|Exception)' "$logs/$round" &&
       cp "$dir/Testing/Temporary/LastTest.log" "$keep/$(basename "$dir")-round$round.log"
   done
   runs=$(cat "$logs"/* | grep -cE 'Test +#[0-9]+: ')

@@ -403,7 +403,10 @@ TEST_F(XscreensaverTest, ActivatedItShowsTheHeldFrameScaledAndCentredAndDeactiva
       },
       10s))
       << "processes were left behind";
-  EXPECT_EQ(SegmentsMadeBy(*hack), 0) << "shared memory was left behind";
+  // A segment goes once the X server has let go of it too, when it has
+  // handled the hack's going, which a busy server may do a little later.
+  EXPECT_TRUE(WaitUntil([&] { return SegmentsMadeBy(*hack) == 0; }, 10s))
+      << "shared memory was left behind: " << SegmentsMadeBy(*hack) << " segments";
   std::set<std::string> after = FilesUnder(Dir);
   after.erase(ClockLog());
   EXPECT_EQ(after, files) << "files were left behind";
