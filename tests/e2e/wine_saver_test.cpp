@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "tests/e2e/picture.h"
+#include "tests/e2e/wine_session.h"
 #include "tests/e2e/x_session.h"
 
 namespace selvane::e2e {
@@ -46,11 +47,6 @@ constexpr int ScreenH = 1024;
 constexpr int PictureLeft = 240;
 constexpr int PictureTop = 112;
 constexpr int PictureSide = 800;
-
-std::string Given(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
 
 // A file of the build machine as a Windows program names it: Wine's drive Z:
 // is the root of the file system.
@@ -126,9 +122,7 @@ long CpuTicks(pid_t pid) {
 class WineSaverTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    for (const char* name : {"SELVANE_WINE", "SELVANE_WINDOWS_SCR", "SELVANE_WINDOWS_SAVER_PARENT", "WINEPREFIX"}) {
-      if (Given(name).empty()) Missing += std::string(Missing.empty() ? "" : ", ") + name;
-    }
+    Missing = Unset({"SELVANE_WINE", "SELVANE_WINDOWS_SCR", "SELVANE_WINDOWS_SAVER_PARENT", "WINEPREFIX"});
     if (!Missing.empty()) return;
     TScreen screen;
     screen.Width = ScreenW;
@@ -137,10 +131,7 @@ class WineSaverTest : public ::testing::Test {
     Shared = std::make_shared<TXSession>(true, screen);
   }
 
-  static void TearDownTestSuite() {
-    if (Shared) Shared->Run({"wineserver", "-k"});
-    Shared.reset();
-  }
+  static void TearDownTestSuite() { EndWineSession(Shared); }
 
   void SetUp() override {
     ASSERT_TRUE(Missing.empty()) << "the Windows programs and Wine are to be named: " << Missing

@@ -22,33 +22,23 @@
 #include "tests/e2e/fault_log.h"
 #include "tests/e2e/picture.h"
 #include "tests/e2e/window_fixture.h"
+#include "tests/e2e/wine_session.h"
 #include "tests/e2e/x_session.h"
 
 namespace selvane::e2e {
 namespace {
 
-std::string Given(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
-
 class WineTest : public WindowTest {
  protected:
   static void SetUpTestSuite() {
-    for (const char* name : {"SELVANE_WINE", "SELVANE_WINDOWS_SELVANE", "SELVANE_WINDOWS_FAULTS", "WINEPREFIX"}) {
-      if (Given(name).empty()) Missing += std::string(Missing.empty() ? "" : ", ") + name;
-    }
+    Missing = Unset({"SELVANE_WINE", "SELVANE_WINDOWS_SELVANE", "SELVANE_WINDOWS_FAULTS", "WINEPREFIX"});
     if (!Missing.empty()) return;
     TScreen screen;
     screen.WindowManagerKeys = false;
     Shared = std::make_shared<TXSession>(true, screen);
   }
 
-  static void TearDownTestSuite() {
-    // Wine's programs go with their server, before the display does.
-    if (Shared) Shared->Run({"wineserver", "-k"});
-    Shared.reset();
-  }
+  static void TearDownTestSuite() { EndWineSession(Shared); }
 
   void SetUp() override {
     ASSERT_TRUE(Missing.empty()) << "the Windows programs and Wine are to be named: " << Missing
