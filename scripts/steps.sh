@@ -39,7 +39,7 @@ selvane_at_exit() { selvane_cleanups+=("$*"); }
 declare -A selvane_aside_pid=() selvane_aside_start=() selvane_aside_out=() selvane_aside_lane=()
 
 # Every step's outcome, one line each: lane, step, status (a number, or
-# "not run").
+# "not run"), seconds.
 selvane_status_file="$SELVANE_STEP_LOG.status"
 # The lanes in the order they began, with the steps each needs, and the
 # notes for each: "lane<TAB>text".
@@ -100,7 +100,7 @@ selvane_lane_failed() { awk -F'\t' -v lane="$1" '$1 == lane && $3 != 0 { f = 1 }
 # exit status, and what else to say of the step.
 selvane_record() {
   local lane=$1 name=$2 seconds=$3 ticks=$4 status=$5 also=${6:-}
-  printf '%s\t%s\t%s\n' "$lane" "$name" "$status" >>"$selvane_status_file"
+  printf '%s\t%s\t%s\t%s\n' "$lane" "$name" "$status" "$seconds" >>"$selvane_status_file"
   awk -v name="$name" -v seconds="$seconds" -v ticks="$ticks" -v hz="$(getconf CLK_TCK)" -v status="$status" \
     -v also="$also" 'BEGIN {
       printf "%-34s %5.1f min  (%5.1f min of processor time)%s%s\n", name, seconds / 60, ticks / hz / 60,
@@ -203,8 +203,9 @@ selvane_summary() {
   echo
   echo "How each lane ended:"
   for lane in $(selvane_lanes); do
-    printf '  %-9s %s\n' "$lane" "$(selvane_lane_result "$lane")"
-    awk -F'\t' -v lane="$lane" '$1 == lane { print "            " $2 }' "$selvane_notes_file" 2>/dev/null
+    printf '  %-9s %5.1f min  %s\n' "$lane" "$(awk -F'\t' -v lane="$lane" '$1 == lane { s += $4 } END { print s / 60 }' \
+      "$selvane_status_file" 2>/dev/null)" "$(selvane_lane_result "$lane")"
+    awk -F'\t' -v lane="$lane" '$1 == lane { print "                       " $2 }' "$selvane_notes_file" 2>/dev/null
   done
 }
 
