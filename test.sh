@@ -12,21 +12,25 @@
 #   build-win32/     32-bit Windows under Wine                } (label wine)
 #   build-web/       the browser: Node and headless Chromium  } scripts/web_check.sh (label web)
 #
-# Ends with the minutes each step took.
+# Every lane runs, also when one before it failed; the run ends with the
+# minutes each step took and how each lane ended, and fails when any lane
+# failed.
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/deps.sh
 . scripts/steps.sh
 
+selvane_lanes_expected setup native sanitize soft arm64 win64 win32 web
+selvane_lane setup
 selvane_step "install (native)" selvane_ensure_packages "${SELVANE_BUILD_PACKAGES[@]}" "${SELVANE_TEST_PACKAGES[@]}"
 # The other machines' packages come in while the native build compiles.
 others() {
   selvane_ensure_architectures "${SELVANE_CROSS_ARCHITECTURES[@]}" "${SELVANE_WINDOWS_ARCHITECTURES[@]}"
   selvane_ensure_packages "${SELVANE_CROSS_PACKAGES[@]}" "${SELVANE_WINDOWS_PACKAGES[@]}" "${SELVANE_WEB_PACKAGES[@]}"
 }
-others >"$SELVANE_STEP_LOG.install" 2>&1 &
-installing=$!
+selvane_step_aside "install (other machines)" others
 
+selvane_lane native "install (native)"
 selvane_step "build native" selvane_build build -DSELVANE_BUILD_WINDOW=ON -DSELVANE_BUILD_TESTS=ON \
   -DSELVANE_BUILD_BENCH=ON
 # The native checks wait more than they work (windows on a display, a minute
@@ -34,6 +38,7 @@ selvane_step "build native" selvane_build build -DSELVANE_BUILD_WINDOW=ON -DSELV
 selvane_step_aside "ctest native" selvane_ctest build
 
 # The quick tests again under the sanitizers, in a build of their own.
+selvane_lane sanitize "install (native)"
 sanitize="-fsanitize=address,undefined,float-cast-overflow,float-divide-by-zero -fno-sanitize-recover=all -fno-omit-frame-pointer"
 selvane_step "build sanitize" selvane_build build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DSELVANE_BUILD_BENCH=OFF -DSELVANE_TEST_KINDS=quick \
@@ -41,8 +46,8 @@ selvane_step "build sanitize" selvane_build build-sanitize -DCMAKE_BUILD_TYPE=Re
 selvane_step_join "ctest native"
 selvane_step "ctest sanitize" selvane_ctest build-sanitize
 
-installed() { wait "$installing" || { cat "$SELVANE_STEP_LOG.install" >&2; return 1; }; }
-selvane_step "install (other machines)" installed
-scripts/cross_check.sh build
-scripts/windows_check.sh build
-scripts/web_check.sh build
+selvane_step_join "install (other machines)"
+# Each lane script records its lanes; a script that fails ends only those.
+scripts/cross_check.sh build || true
+scripts/windows_check.sh build || true
+scripts/web_check.sh build || true

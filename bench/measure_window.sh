@@ -56,7 +56,7 @@ cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   # Wine's programs of this prefix go with its server, before the display.
   if [ -n "$wineserver" ]; then
-    timeout 20 /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
+    timeout 20 /usr/lib/wine/wineserver64 -k >/dev/null 2>&1 || true
     kill "$wineserver" 2>/dev/null || true
   fi
   wait 2>/dev/null || true
@@ -133,10 +133,10 @@ report $((f1 - f0)) $((t1 - t0)) $((h1 - h0)) $((c1 - c0)) $((x1 - x0))
 # the host), with its server started here and kept for the run, so that
 # its process is known; the programs are run by Wine's own loader, in the
 # process it starts.
-export WINEPREFIX="$work/prefix" WINEARCH=win64 WINEDEBUG=-all
+export WINEPREFIX="$work/prefix" WINEARCH=win64 WINEDEBUG=-all WINELOADER=$wine
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 mkdir -p "$WINEPREFIX"
-/usr/lib/wine/wineserver -f -p >"$work/wineserver.err" 2>&1 &
+/usr/lib/wine/wineserver64 -f -p >"$work/wineserver.err" 2>&1 &
 wineserver=$!
 # It listens once its socket is in the folder it works in.
 listening() {

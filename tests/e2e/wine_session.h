@@ -25,9 +25,11 @@ inline std::string Unset(std::initializer_list<const char*> names) {
   return missing;
 }
 
-// Wine's programs go with their server, before the display does.
+// Wine's programs go with their server, before the display does: the
+// server the Windows build names (WINESERVER), never the one Debian's
+// wrapper would pick.
 inline void EndWineSession(std::shared_ptr<TXSession>& session) {
-  if (session) session->Run({"wineserver", "-k"});
+  if (session && !Given("WINESERVER").empty()) session->Run({Given("WINESERVER"), "-k"});
   session.reset();
 }
 

@@ -14,7 +14,7 @@
 # Arguments: <wine> <installer .exe> <selvane.exe> <selvane-render.exe>
 #            <selvane_installer_window.exe> <version> <registry view: 64 or 32>
 #            <selvane.scr>
-# Environment: WINEPREFIX, a prefix made by `wineboot -u`, and DISPLAY, an X
+# Environment: WINEPREFIX, a prefix made by `wineboot.exe -u`, and DISPLAY, an X
 # server (the caller starts Xvfb); the test installs into that prefix,
 # under C:\selvane-installer-test, and takes the one Selvane installation a
 # prefix can hold.
@@ -39,9 +39,9 @@ cannot_run() { echo "FAIL: cannot run the installer checks: $*"; exit 1; }
 [ -n "$wine" ] && command -v "$wine" >/dev/null ||
   cannot_run "no Wine (the build's CMAKE_CROSSCOMPILING_EMULATOR is \"$wine\"): install the Debian package wine and configure again"
 [ -n "${WINEPREFIX:-}" ] ||
-  cannot_run "WINEPREFIX is not set: make a prefix (WINEPREFIX=DIR wine wineboot -u) and export WINEPREFIX"
+  cannot_run "WINEPREFIX is not set: make a prefix (WINEPREFIX=DIR /usr/lib/wine/wine64 wineboot.exe -u) and export WINEPREFIX"
 [ -d "$WINEPREFIX/drive_c/windows/system32" ] ||
-  cannot_run "WINEPREFIX=$WINEPREFIX is not a made Wine prefix: run wine wineboot -u with it first"
+  cannot_run "WINEPREFIX=$WINEPREFIX is not a made Wine prefix: run /usr/lib/wine/wine64 wineboot.exe -u with it first"
 [ -n "${DISPLAY:-}" ] ||
   cannot_run "DISPLAY is not set: start an X server (Xvfb :N -screen 0 1280x1024x24) and export DISPLAY=:N"
 command -v xdpyinfo >/dev/null || cannot_run "no xdpyinfo: install the Debian package x11-utils"

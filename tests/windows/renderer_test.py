@@ -95,8 +95,9 @@ def main():
               f"status {status}, {frames} lines, {len(files)} files, {len(parts)} part files")
 
         # The command line at and about the system's limit.
-        winpath = subprocess.run(["winepath", "-w", options.render], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                                 text=True, check=True).stdout.strip()
+        # (Wine's own winepath.exe, through the loader the build names.)
+        winpath = subprocess.run(emulator + ["winepath.exe", "-w", options.render], stdout=subprocess.PIPE,
+                                 stderr=subprocess.DEVNULL, text=True, check=True).stdout.strip()
         prefix = len(winpath) + 2 + len(" --at ")  # the quoted program, then the option
 
         def at_list(length):  # "1,1,...,1" of the given length; "11,1,...,1" when it is even
