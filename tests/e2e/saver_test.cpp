@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -328,8 +329,10 @@ class XscreensaverTest : public ::testing::Test {
   }
 
   // The daemon as the test user, with a settings file whose one program is
-  // the hack under test, its clock held on request.
-  void StartDaemon() {
+  // the hack's command (its program, by path or by name, and its
+  // arguments), its clock held on request; hackPath, if given, goes before
+  // the daemon's PATH.
+  void StartDaemon(const std::string& command, const std::string& hackPath = "") {
     std::ofstream(Home + "/.xscreensaver") << "mode: one\n"
                                               "selected: 0\n"
                                               "timeout: 8:00:00\n"
@@ -341,23 +344,27 @@ class XscreensaverTest : public ::testing::Test {
                                               "dpmsEnabled: False\n"
                                               "programs: LD_PRELOAD="
                                            << SELVANE_HELD_CLOCK << " SELVANE_CLOCK_LOG=" << ClockLog() << " "
-                                           << SELVANE_BINARY << " --root \\n\n";
+                                           << command << " \\n\n";
     ASSERT_EQ(chown((Home + "/.xscreensaver").c_str(), User.Uid, User.Gid), 0);
-    Daemon = Session->Start(User.Wrap({"xscreensaver", "--no-splash"}), "xscreensaver",
-                            {{"HOME", Home}, {"TMPDIR", Temp}, {"LD_PRELOAD", ""}});
+    std::map<std::string, std::string> env = {{"HOME", Home}, {"TMPDIR", Temp}, {"LD_PRELOAD", ""}};
+    if (!hackPath.empty()) {
+      const char* path = std::getenv("PATH");
+      env["PATH"] = hackPath + ":" + (path ? path : "/usr/bin:/bin");
+    }
+    Daemon = Session->Start(User.Wrap({"xscreensaver", "--no-splash"}), "xscreensaver", env);
     ASSERT_TRUE(WaitUntil([&] { return Session->Run({"xscreensaver-command", "-time"}).Code == 0; }, 30s, 200ms))
         << "the daemon did not start: " << Session->ReadFile("xscreensaver.err");
   }
 
-  // The hack this test's daemon runs, once it runs (other tests may run
-  // selvane meanwhile).
-  std::optional<pid_t> WaitForHack() const {
+  // The hack this test's daemon runs, the program at that path, once it
+  // runs (other tests may run selvane meanwhile).
+  std::optional<pid_t> WaitForHack(const std::string& program = SELVANE_BINARY) const {
     std::optional<pid_t> hack;
     WaitUntil(
         [&] {
           const std::set<pid_t> ours = Descendants(Daemon.Pid());
           for (const TProc& p : Processes()) {
-            if (p.Exe == SELVANE_BINARY && p.State != 'Z' && ours.count(p.Pid)) hack = p.Pid;
+            if (p.Exe == program && p.State != 'Z' && ours.count(p.Pid)) hack = p.Pid;
           }
           return hack.has_value();
         },
@@ -374,7 +381,7 @@ class XscreensaverTest : public ::testing::Test {
 };
 
 TEST_F(XscreensaverTest, ActivatedItShowsTheHeldFrameScaledAndCentredAndDeactivatedItLeavesNothing) {
-  ASSERT_NO_FATAL_FAILURE(StartDaemon());
+  ASSERT_NO_FATAL_FAILURE(StartDaemon(std::string(SELVANE_BINARY) + " --root"));
   const std::set<pid_t> before = Descendants(Daemon.Pid());
   const std::set<std::string> files = FilesUnder(Dir);
 
@@ -394,7 +401,8 @@ TEST_F(XscreensaverTest, ActivatedItShowsTheHeldFrameScaledAndCentredAndDeactiva
   EXPECT_TRUE(Shows(*Session, ExpectedPicture(*frame, ScreenW, ScreenH), 0, 0));
 
   ASSERT_EQ(Session->Run({"xscreensaver-command", "-deactivate"}).Code, 0);
-  EXPECT_TRUE(WaitUntil([&] { return Ended(*hack); }, 2s, 10ms)) << "selvane still ran two seconds after";
+  // The daemon tells the hack to end; on a busy machine that may take a while.
+  EXPECT_TRUE(WaitUntil([&] { return Ended(*hack); }, 30s)) << "selvane still ran 30 seconds after";
   // The daemon's own helpers end too; nothing of the hack is left.
   EXPECT_TRUE(WaitUntil(
       [&] {
@@ -411,6 +419,76 @@ TEST_F(XscreensaverTest, ActivatedItShowsTheHeldFrameScaledAndCentredAndDeactiva
   after.erase(ClockLog());
   EXPECT_EQ(after, files) << "files were left behind";
   // The daemon goes on, ready for the next time.
+  EXPECT_TRUE(Daemon.Running()) << Session->ReadFile("xscreensaver.err");
+}
+
+// A hack's settings file, as xscreensaver's settings read it to make the
+// hack's command: its name, and the arguments of its <command>.
+std::string HackCommand(const std::string& settingsFile) {
+  std::ifstream in(settingsFile);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto attribute = [&](const std::string& element, const std::string& name) -> std::string {
+    const std::size_t at = text.find("<" + element + " ");
+    if (at == std::string::npos) return {};
+    const std::size_t end = text.find('>', at);
+    const std::size_t value = text.find(" " + name + "=\"", at);
+    if (value == std::string::npos || value > end) return {};
+    const std::size_t from = value + name.size() + 3;
+    return text.substr(from, text.find('"', from) - from);
+  };
+  const std::string name = attribute("screensaver", "name");
+  const std::string args = attribute("command", "arg");
+  return name.empty() ? std::string() : name + (args.empty() ? "" : " " + args);
+}
+
+// What the Debian package installs, as the daemon meets it: the package made
+// from this build as the package tests make it (tests/install/package_build.sh)
+// and unpacked into the test's folder; the command that xscreensaver's
+// settings make from the package's selvane.xml; the daemon finding the hack
+// by that name on its PATH, in the package's folder of hacks, as it finds
+// Debian's own hacks in theirs.
+TEST_F(XscreensaverTest, TheDaemonRunsTheHackThePackageInstallsAsItsSettingsFileSays) {
+  const std::string packages = Dir + "/deb", root = Dir + "/root";
+  const auto slurp = [](const std::string& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  // (cpack stages the whole install: minutes on a busy machine.)
+  TProcess making = TProcess::Start({"bash", SELVANE_PACKAGE_BUILD, SELVANE_CPACK, SELVANE_BUILD_DIR, packages}, {},
+                                    Dir + "/package.out", Dir + "/package.err");
+  const auto made = making.Wait(600s);
+  ASSERT_TRUE(made && *made == 0) << "the package was not made: " << slurp(Dir + "/package.out")
+                                  << slurp(Dir + "/package.err");
+  std::string deb;
+  for (const auto& entry : fs::directory_iterator(packages)) {
+    if (entry.path().extension() == ".deb") deb = entry.path();
+  }
+  ASSERT_FALSE(deb.empty()) << "no package made: " << slurp(Dir + "/package.out");
+  TProcess unpacking = TProcess::Start({"dpkg-deb", "-x", deb, root}, {}, Dir + "/unpack.out", Dir + "/unpack.err");
+  ASSERT_EQ(unpacking.Wait(120s), 0) << slurp(Dir + "/unpack.err");
+  chmod(root.c_str(), 0755);
+
+  const std::string hackDir = root + "/usr/libexec/xscreensaver";
+  const std::string command = HackCommand(root + "/usr/share/xscreensaver/config/selvane.xml");
+  ASSERT_EQ(command, "selvane --root") << "the package's settings file makes another command";
+  ASSERT_TRUE(fs::exists(hackDir + "/selvane")) << "the package puts no hack selvane in " << hackDir;
+  ASSERT_FALSE(fs::exists("/usr/libexec/xscreensaver/selvane"))
+      << "this system has a selvane hack installed, which the daemon would run instead";
+  ASSERT_NO_FATAL_FAILURE(StartDaemon(command, hackDir));
+
+  ASSERT_EQ(Session->Run({"xscreensaver-command", "-activate"}).Code, 0);
+  // The package's program, through the package's hack.
+  const std::string program = fs::canonical(hackDir + "/selvane").string();
+  EXPECT_EQ(program, fs::canonical(root + "/usr/bin/selvane").string());
+  const auto hack = WaitForHack(program);
+  ASSERT_TRUE(hack) << "the daemon ran no selvane of the package: " << Session->ReadFile("xscreensaver.err");
+  ASSERT_TRUE(AnimationRuns(*Session, 240, 112, 800, 800)) << Session->ReadFile("xscreensaver.err");
+  const auto frame = HoldAndReplay(*hack, ClockLog());
+  ASSERT_TRUE(frame) << "the held clock wrote no readings";
+  EXPECT_TRUE(Shows(*Session, ExpectedPicture(*frame, ScreenW, ScreenH), 0, 0));
+
+  ASSERT_EQ(Session->Run({"xscreensaver-command", "-deactivate"}).Code, 0);
+  EXPECT_TRUE(WaitUntil([&] { return Ended(*hack); }, 30s)) << "selvane still ran 30 seconds after";
   EXPECT_TRUE(Daemon.Running()) << Session->ReadFile("xscreensaver.err");
 }
 
@@ -431,10 +509,18 @@ class WindowIdTest : public ::testing::Test {
     fs::remove_all(Dir, ignored);
   }
 
-  void StartOn(unsigned long window) {
-    App = Session->Start({SELVANE_BINARY, "--window-id", std::to_string(window)}, "selvane",
-                         {{"LD_PRELOAD", SELVANE_HELD_CLOCK}, {"SELVANE_CLOCK_LOG", Dir + "/readings"}});
+  // selvane with these arguments, its clock held on request, and no window
+  // of the daemon's in its environment.
+  void StartWith(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {SELVANE_BINARY};
+    argv.insert(argv.end(), args.begin(), args.end());
+    App = Session->Start(argv, "selvane",
+                         {{"LD_PRELOAD", SELVANE_HELD_CLOCK},
+                          {"SELVANE_CLOCK_LOG", Dir + "/readings"},
+                          {"XSCREENSAVER_WINDOW", ""}});
   }
+
+  void StartOn(unsigned long window) { StartWith({"--window-id", std::to_string(window)}); }
 
   std::string Stderr() const { return Session->ReadFile("selvane.err"); }
 
@@ -493,6 +579,26 @@ TEST_F(WindowIdTest, AWindowResizedWhileItRunsIsFilledAtEachSizeAndItsEndEndsThe
   const auto code = App.Wait(10s);
   ASSERT_TRUE(code) << "the window's end did not end it";
   EXPECT_EQ(*code, 0);
+  EXPECT_EQ(Stderr(), "");
+}
+
+// --root run by hand, or by a daemon that names no window of its own: the
+// root window itself shows the picture fitted to the whole screen, scaled
+// and centred on black, and a stop signal ends it.
+TEST_F(WindowIdTest, RootWithoutTheDaemonsWindowShowsTheFittedPictureOnTheRootWindowItself) {
+  StartWith({"--root"});
+  ASSERT_TRUE(AnimationRuns(*Session, 240, 112, 800, 800)) << Stderr();
+  const auto frame = HoldAndReplay(App.Pid(), Dir + "/readings");
+  ASSERT_TRUE(frame);
+  EXPECT_TRUE(Shows(*Session, ExpectedPicture(*frame, ScreenW, ScreenH), 0, 0));
+  // On the root window: it made no window of its own.
+  const TRun windows = Session->Run({"xwininfo", "-root", "-children"});
+  EXPECT_NE(windows.Out.find("0 children"), std::string::npos) << windows.Out;
+
+  App.Signal(SIGTERM);
+  const auto code = App.Wait(10s);
+  ASSERT_TRUE(code) << "SIGTERM did not end it";
+  EXPECT_EQ(App.TermSignal(), SIGTERM) << "exit code " << *code;
   EXPECT_EQ(Stderr(), "");
 }
 

@@ -15,6 +15,8 @@
 //
 //   SELVANE_WINE                  the launcher (wine)
 //   SELVANE_WINDOWS_SCR           selvane.scr
+//   SELVANE_WINDOWS_FAULTS        the program built with faults, which takes
+//                                 the same arguments
 //   SELVANE_WINDOWS_SAVER_PARENT  saver_parent.exe
 //   WINEPREFIX                    a prefix made beforehand (wineboot)
 //
@@ -27,6 +29,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <iterator>
 #include <optional>
@@ -34,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/fault_log.h"
 #include "tests/e2e/picture.h"
 #include "tests/e2e/wine_session.h"
 #include "tests/e2e/x_session.h"
@@ -122,7 +126,8 @@ long CpuTicks(pid_t pid) {
 class WineSaverTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    Missing = Unset({"SELVANE_WINE", "SELVANE_WINDOWS_SCR", "SELVANE_WINDOWS_SAVER_PARENT", "WINEPREFIX"});
+    Missing = Unset({"SELVANE_WINE", "SELVANE_WINDOWS_SCR", "SELVANE_WINDOWS_FAULTS", "SELVANE_WINDOWS_SAVER_PARENT",
+                     "WINEPREFIX"});
     if (!Missing.empty()) return;
     TScreen screen;
     screen.Width = ScreenW;
@@ -156,10 +161,11 @@ class WineSaverTest : public ::testing::Test {
     Session.reset();
   }
 
-  void Start(const std::vector<std::string>& args, const std::string& name = "saver") {
+  void Start(const std::vector<std::string>& args, const std::string& name = "saver",
+             const std::map<std::string, std::string>& env = {}) {
     std::vector<std::string> argv = {Given("SELVANE_WINE")};
     argv.insert(argv.end(), args.begin(), args.end());
-    App = Session->Start(argv, name);
+    App = Session->Start(argv, name, env);
   }
 
   // The screen saver's window, if one is mapped: found by its title among
@@ -198,6 +204,23 @@ class WineSaverTest : public ::testing::Test {
       }
     }
     return true;
+  }
+
+  // Gives the screen saver's window the keyboard: no window manager keeps
+  // it, so it is given the focus itself, until it has it.
+  ::testing::AssertionResult GiveKeyboard(unsigned long window) const {
+    const std::string id = std::to_string(window);
+    if (WaitUntil(
+            [&] {
+              const TRun now = Session->Run({"xdotool", "getwindowfocus"});
+              if (now.Code == 0 && now.Out == id + "\n") return true;
+              Session->Run({"xdotool", "windowfocus", id});
+              return false;
+            },
+            20s, 200ms)) {
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "the window did not get the keyboard";
   }
 
   // Does what the user does until the program ends (Wine may hand an input
@@ -256,18 +279,8 @@ TEST_P(WineScreenTest, TheWholeScreenShowsThePictureUntilTheUserIsBack) {
   ASSERT_TRUE(FramesGoOn()) << "the picture stood still";
   ASSERT_TRUE(App.Running()) << "the first mouse message or a tremor ended it";
 
-  // The user is back. The keyboard goes to the window first: no window
-  // manager keeps it, so it is given the focus itself, until it has it.
-  const std::string id = std::to_string(*window);
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        const TRun now = Session->Run({"xdotool", "getwindowfocus"});
-        if (now.Code == 0 && now.Out == id + "\n") return true;
-        Session->Run({"xdotool", "windowfocus", id});
-        return false;
-      },
-      20s, 200ms))
-      << "the window did not get the keyboard";
+  // The user is back. The keyboard goes to the window first.
+  ASSERT_TRUE(GiveKeyboard(*window));
   ASSERT_NO_FATAL_FAILURE(ExpectEndsWithZero(GetParam().Name, GetParam().Xdotool));
   EXPECT_TRUE(WaitUntil([&] { return !ScreenSaverWindow(); }, 20s)) << "its window stayed";
 }
@@ -276,6 +289,59 @@ INSTANTIATE_TEST_SUITE_P(Ways, WineScreenTest,
                          ::testing::Values(TEnding{"Key", {"key", "a"}}, TEnding{"Click", {"click", "1"}},
                                            TEnding{"PointerMoved", {"mousemove_relative", "--", "40", "30"}}),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// What the whole screen shows is exactly the frame of the program's clock
+// readings, each cell a 2 by 2 block, centred on black: the program built
+// with faults, run as the screen saver, logs its readings, and its clock
+// stands still 3 s after it showed, so the screen settles on that frame.
+TEST_F(WineSaverTest, TheWholeScreenShowsExactlyTheFrameOfTheProgramsReadings) {
+  const std::string log = Session->Dir() + "/faults";
+  Start({Given("SELVANE_WINDOWS_FAULTS"), "/s"}, "saver",
+        {{"SELVANE_FAULT_LOG", log}, {"SELVANE_FAULT_HOLD_AT_MS", "3000"}});
+  const auto window = WaitForScreen();
+  ASSERT_TRUE(window) << "no window titled Selvane; stderr: " << Session->ReadFile("saver.err");
+  // Frames after the clock stood: the last three readings are one.
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const auto r = ReadFaultLog(Session->ReadFile("faults")).Readings;
+        const std::size_t n = r.size();
+        return n >= 4 && r[n - 1] == r[n - 2] && r[n - 2] == r[n - 3] && r[n - 1] - r.front() >= 3000;
+      },
+      60s))
+      << "the clock did not stand still: " << ReadFaultLog(Session->ReadFile("faults")).Readings.size()
+      << " readings; stderr: " << Session->ReadFile("saver.err");
+  const TColorGrid frame = ReplayedFrame(ReadFaultLog(Session->ReadFile("faults")));
+  TImage expected;
+  expected.Width = ScreenW;
+  expected.Height = ScreenH;
+  expected.Pixels.assign(static_cast<std::size_t>(ScreenW) * ScreenH, 0);
+  for (int y = 0; y < PictureSide; ++y) {
+    for (int x = 0; x < PictureSide; ++x) {
+      const TColor c = frame(y / 2 + GridMin, x / 2 + GridMin);
+      expected.Pixels[static_cast<std::size_t>(PictureTop + y) * ScreenW + PictureLeft + x] =
+          static_cast<TPixel>(RedOf(c) << 16 | GreenOf(c) << 8 | BlueOf(c));
+    }
+  }
+  long wrong = 0;
+  std::string first;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        const TImage shown = Session->Grab(0, 0, ScreenW, ScreenH);
+        if (shown.Pixels.size() != expected.Pixels.size()) return false;
+        wrong = 0;
+        for (std::size_t i = 0; i < shown.Pixels.size(); ++i) {
+          if (shown.Pixels[i] != expected.Pixels[i] && wrong++ == 0) {
+            first = std::to_string(i % ScreenW) + "," + std::to_string(i / ScreenW);
+          }
+        }
+        return wrong == 0;
+      },
+      30s, 200ms))
+      << wrong << " pixels of the screen differ from the frame of the program's readings, the first at " << first;
+
+  ASSERT_TRUE(GiveKeyboard(*window));
+  ASSERT_NO_FATAL_FAILURE(ExpectEndsWithZero("Key", {"key", "a"}));
+}
 
 // The preview: a child window over the whole client area of another
 // program's window (as that program finds it), which ends with status 0
