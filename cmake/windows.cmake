@@ -166,7 +166,8 @@ add_dependencies(selvane_scr selvane_windows_icon)
 # The renderer's resources: the same icon and version, under its own name, so
 # that Explorer and a file's properties show what it is.
 set(render_rc ${PROJECT_BINARY_DIR}/selvane_render.rc)
-string(REPLACE "selvane.exe's icon and version" "selvane-render.exe's icon and version" render_text "${rc_text}")
+file(READ ${rc} render_text)
+string(REPLACE "selvane.exe's icon and version" "selvane-render.exe's icon and version" render_text "${render_text}")
 string(REPLACE "\"OriginalFilename\", \"selvane.exe\"" "\"OriginalFilename\", \"selvane-render.exe\"" render_text
   "${render_text}")
 string(REPLACE "\"InternalName\", \"selvane\"" "\"InternalName\", \"selvane-render\"" render_text "${render_text}")

@@ -66,7 +66,7 @@ def version_node(data, at):
 
 
 def check_version(program, name, version, say):
-    data = run(["wrestool", "-x", f"--type={RT_VERSION}", program])
+    data = run(["wrestool", "-x", "--raw", f"--type={RT_VERSION}", program])
     if not data:
         return say("no version resource")
     (key, fixed, children), _ = version_node(data, 0)
@@ -130,7 +130,7 @@ def check_icon(program, icons, work, say):
 
 def check_name(program, say):
     """String 1 (block 1, the second string of it): the name the settings list."""
-    block = run(["wrestool", "-x", f"--type={RT_STRING}", "--name=1", program])
+    block = run(["wrestool", "-x", "--raw", f"--type={RT_STRING}", "--name=1", program])
     texts, at = [], 0
     while at + 2 <= len(block) and len(texts) < 16:
         (length,) = struct.unpack_from("<H", block, at)
