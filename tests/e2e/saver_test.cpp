@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "present/client_area.h"
+#include "tests/e2e/fitted_picture.h"
 #include "tests/e2e/held_frame.h"
 #include "tests/e2e/x_session.h"
 #include "tools/pixel_canvas.h"
@@ -46,57 +47,6 @@ constexpr const char* SaverUserName = "selvane-saver";
 // (240, 112).
 constexpr int ScreenW = 1280;
 constexpr int ScreenH = 1024;
-
-TPixel ScreenPixel(TColor c) {
-  return static_cast<TPixel>(RedOf(c)) << 16 | static_cast<TPixel>(GreenOf(c)) << 8 | static_cast<TPixel>(BlueOf(c));
-}
-
-// What a window of the given size shows of a frame, worked out here from the
-// rules: at 400 by 400 or more the frame scaled by the largest whole k that
-// fits, centred; smaller, the frame shrunk to the largest square that fits,
-// centred, each pixel the average of the frame's pixels it covers, weighted
-// by the area of each inside it, to the nearest level; black all round.
-TImage ExpectedPicture(const TPixelCanvas& frame, int width, int height) {
-  TImage out;
-  out.Width = width;
-  out.Height = height;
-  out.Pixels.assign(static_cast<std::size_t>(width) * height, 0);
-  const int side = std::min(width, height);
-  if (side >= ClientWidth) {
-    const int k = side / ClientWidth;
-    const int left = (width - k * ClientWidth) / 2, top = (height - k * ClientHeight) / 2;
-    for (int y = 0; y < k * ClientHeight; ++y)
-      for (int x = 0; x < k * ClientWidth; ++x)
-        out.Pixels[static_cast<std::size_t>(top + y) * width + left + x] = ScreenPixel(frame.Pixel(x / k, y / k));
-    return out;
-  }
-  // A frame pixel spans side / 400 of a window pixel: in units of 1 / 400
-  // of a window pixel, frame pixel i covers [i * side, (i + 1) * side) and
-  // window pixel I covers [I * 400, (I + 1) * 400).
-  const int left = (width - side) / 2, top = (height - side) / 2;
-  for (int Y = 0; Y < side; ++Y) {
-    for (int X = 0; X < side; ++X) {
-      long long sums[3] = {0, 0, 0};
-      for (int y = Y * ClientHeight / side; y < ClientHeight && y * side < (Y + 1) * ClientHeight; ++y) {
-        const long long dy = std::min((y + 1) * side, (Y + 1) * ClientHeight) - std::max(y * side, Y * ClientHeight);
-        for (int x = X * ClientWidth / side; x < ClientWidth && x * side < (X + 1) * ClientWidth; ++x) {
-          const long long dx = std::min((x + 1) * side, (X + 1) * ClientWidth) - std::max(x * side, X * ClientWidth);
-          const TColor c = frame.Pixel(x, y);
-          sums[0] += RedOf(c) * dx * dy;
-          sums[1] += GreenOf(c) * dx * dy;
-          sums[2] += BlueOf(c) * dx * dy;
-        }
-      }
-      const long long whole = static_cast<long long>(ClientWidth) * ClientHeight;
-      TPixel pixel = 0;
-      for (int channel = 0; channel < 3; ++channel) {
-        pixel = pixel << 8 | static_cast<TPixel>((2 * sums[channel] + whole) / (2 * whole));
-      }
-      out.Pixels[static_cast<std::size_t>(top + Y) * width + left + X] = pixel;
-    }
-  }
-  return out;
-}
 
 // Whether the screen shows the picture at (x, y), every pixel exactly; waits
 // up to the limit for it.
@@ -398,7 +348,7 @@ TEST_F(XscreensaverTest, ActivatedItShowsTheHeldFrameScaledAndCentredAndDeactiva
   ASSERT_TRUE(AnimationRuns(*Session, 240, 112, 800, 800)) << Session->ReadFile("xscreensaver.err");
   const auto frame = HoldAndReplay(*hack, ClockLog());
   ASSERT_TRUE(frame) << "the held clock wrote no readings";
-  EXPECT_TRUE(Shows(*Session, ExpectedPicture(*frame, ScreenW, ScreenH), 0, 0));
+  EXPECT_TRUE(Shows(*Session, FittedPicture(*frame, ScreenW, ScreenH), 0, 0));
 
   ASSERT_EQ(Session->Run({"xscreensaver-command", "-deactivate"}).Code, 0);
   // The daemon tells the hack to end; on a busy machine that may take a while.
@@ -485,7 +435,7 @@ TEST_F(XscreensaverTest, TheDaemonRunsTheHackThePackageInstallsAsItsSettingsFile
   ASSERT_TRUE(AnimationRuns(*Session, 240, 112, 800, 800)) << Session->ReadFile("xscreensaver.err");
   const auto frame = HoldAndReplay(*hack, ClockLog());
   ASSERT_TRUE(frame) << "the held clock wrote no readings";
-  EXPECT_TRUE(Shows(*Session, ExpectedPicture(*frame, ScreenW, ScreenH), 0, 0));
+  EXPECT_TRUE(Shows(*Session, FittedPicture(*frame, ScreenW, ScreenH), 0, 0));
 
   ASSERT_EQ(Session->Run({"xscreensaver-command", "-deactivate"}).Code, 0);
   EXPECT_TRUE(WaitUntil([&] { return Ended(*hack); }, 30s)) << "selvane still ran 30 seconds after";
@@ -544,7 +494,7 @@ TEST_F(WindowIdTest, APreviewSizedWindowShowsTheHeldFrameAveragedAndSigtermEndsI
   const auto frame = HoldAndReplay(App.Pid(), Dir + "/readings");
   ASSERT_TRUE(frame);
   // The white of the window is gone: black beside the square.
-  EXPECT_TRUE(Shows(*Session, ExpectedPicture(*frame, 320, 240), 100, 100));
+  EXPECT_TRUE(Shows(*Session, FittedPicture(*frame, 320, 240), 100, 100));
 
   App.Signal(SIGTERM);
   const auto code = App.Wait(10s);
@@ -561,7 +511,7 @@ TEST_F(WindowIdTest, AWindowResizedWhileItRunsIsFilledAtEachSizeAndItsEndEndsThe
   ASSERT_TRUE(AnimationRuns(*Session, 60, 10, 240, 240)) << Stderr();
   const auto frame = HoldAndReplay(App.Pid(), Dir + "/readings");
   ASSERT_TRUE(frame);
-  EXPECT_TRUE(Shows(*Session, ExpectedPicture(*frame, 320, 240), 20, 10));
+  EXPECT_TRUE(Shows(*Session, FittedPicture(*frame, 320, 240), 20, 10));
 
   struct TSize {
     int Width, Height;
@@ -571,7 +521,7 @@ TEST_F(WindowIdTest, AWindowResizedWhileItRunsIsFilledAtEachSizeAndItsEndEndsThe
   for (const TSize size : {TSize{900, 850}, TSize{400, 400}, TSize{500, 300}, TSize{240, 700}}) {
     SCOPED_TRACE(testing::Message() << size.Width << " x " << size.Height);
     Session->Resize(window, size.Width, size.Height);
-    EXPECT_TRUE(Shows(*Session, ExpectedPicture(*frame, size.Width, size.Height), 20, 10));
+    EXPECT_TRUE(Shows(*Session, FittedPicture(*frame, size.Width, size.Height), 20, 10));
   }
   EXPECT_TRUE(App.Running()) << Stderr();
 
@@ -590,7 +540,7 @@ TEST_F(WindowIdTest, RootWithoutTheDaemonsWindowShowsTheFittedPictureOnTheRootWi
   ASSERT_TRUE(AnimationRuns(*Session, 240, 112, 800, 800)) << Stderr();
   const auto frame = HoldAndReplay(App.Pid(), Dir + "/readings");
   ASSERT_TRUE(frame);
-  EXPECT_TRUE(Shows(*Session, ExpectedPicture(*frame, ScreenW, ScreenH), 0, 0));
+  EXPECT_TRUE(Shows(*Session, FittedPicture(*frame, ScreenW, ScreenH), 0, 0));
   // On the root window: it made no window of its own.
   const TRun windows = Session->Run({"xwininfo", "-root", "-children"});
   EXPECT_NE(windows.Out.find("0 children"), std::string::npos) << windows.Out;

@@ -8,10 +8,14 @@
 // name the programs:
 //
 // Wine 8 does not bring a child window's drawing to the screen when the
-// window it is in belongs to another process (the top-level window's
-// surface is that process's): the preview is checked where it stands and
-// when it ends, through the window system, and its picture, the same fitted
-// picture as the other modes', on the screen in /s and on Linux.
+// window it is in belongs to another process: that process's DC for the
+// child has no X drawable at all (Wine's x11drv sets drawable 0, and every
+// fill ends in a BadDrawable error), so the preview's pixels exist nowhere,
+// not on the screen nor in any DC the window's owner could read. The
+// preview is checked where it stands and when it ends, through the window
+// system, and by what it asks GDI to draw: every fill of the program built
+// with faults, logged, makes exactly the fitted picture of the frame of its
+// readings once its clock stands still.
 //
 //   SELVANE_WINE                  the launcher (wine)
 //   SELVANE_WINDOWS_SCR           selvane.scr
@@ -26,6 +30,7 @@
 #include <sys/types.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -38,6 +43,8 @@
 #include <vector>
 
 #include "tests/e2e/fault_log.h"
+#include "tests/e2e/fitted_picture.h"
+#include "tests/e2e/held_frame.h"
 #include "tests/e2e/picture.h"
 #include "tests/e2e/wine_session.h"
 #include "tests/e2e/x_session.h"
@@ -362,6 +369,73 @@ TEST_F(WineSaverTest, ThePreviewCoversTheWindowItIsGivenAndEndsWithIt) {
   const long startTicks = CpuTicks(*preview);
   EXPECT_TRUE(WaitUntil([&] { return CpuTicks(*preview) >= startTicks + 20; }, 60s))
       << "the preview did no work: " << CpuTicks(*preview) - startTicks << " ticks";
+  std::ofstream(go) << "go\n";
+  const auto code = App.Wait(90s);
+  std::filesystem::remove_all(dir);
+  ASSERT_TRUE(code) << "the parent did not end";
+  EXPECT_EQ(*code, 0) << Session->ReadFile("parent.out");
+  EXPECT_EQ(Session->ReadFile("parent.out"), "child 320x240\nended 0\n");
+}
+
+// What the preview draws in the window another program gives it is exactly
+// the frame of its clock readings, shrunk to the window by averaging: the
+// program built with faults, run by that program with /p, logs every fill
+// it makes and holds its clock 3 s after it showed; once frames have
+// followed the hold, the fills, laid one after another on a picture of the
+// window's 320 by 240, make that picture.
+TEST_F(WineSaverTest, ThePreviewDrawsExactlyTheFittedFrameOfItsReadings) {
+  char dir[] = "/tmp/selvane-wine-saver-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string go = std::string(dir) + "/go";
+  Start({Given("SELVANE_WINDOWS_SAVER_PARENT"), "preview", WindowsPath(Given("SELVANE_WINDOWS_FAULTS")),
+         WindowsPath(go)},
+        "parent",
+        {{"SELVANE_FAULT_LOG", Session->Dir() + "/faults"},
+         {"SELVANE_FAULT_HOLD_AT_MS", "3000"},
+         {"SELVANE_FAULT_LOG_FILLS", "1"}});
+  ASSERT_TRUE(WaitUntil([&] { return Session->ReadFile("parent.out") == "child 320x240\n"; }, 60s))
+      << "the parent said: " << Session->ReadFile("parent.out") << "; stderr: " << Session->ReadFile("parent.err");
+  std::string text;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        text = Session->ReadFile("faults");
+        const auto r = ReadFaultLog(text).Readings;
+        const std::size_t n = r.size();
+        return n >= 4 && r[n - 1] == r[n - 2] && r[n - 2] == r[n - 3] && r[n - 1] - r.front() >= 3000;
+      },
+      60s))
+      << "the clock did not stand still: " << ReadFaultLog(text).Readings.size() << " readings";
+
+  // Pixels no fill reached stand out.
+  constexpr TPixel Unfilled = 0xFF000000;
+  TImage drawn;
+  drawn.Width = 320;
+  drawn.Height = 240;
+  drawn.Pixels.assign(320 * 240, Unfilled);
+  std::istringstream lines(text);
+  long fills = 0;
+  for (std::string line; std::getline(lines, line);) {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    unsigned long colour = 0;
+    if (std::sscanf(line.c_str(), "p %d %d %d %d %lu", &left, &top, &right, &bottom, &colour) != 5) continue;
+    ++fills;
+    for (int y = std::max(top, 0); y < std::min(bottom, 240); ++y)
+      for (int x = std::max(left, 0); x < std::min(right, 320); ++x)
+        drawn.Pixels[static_cast<std::size_t>(y) * 320 + x] = ScreenPixel(static_cast<TColor>(colour));
+  }
+  const auto frame = FrameOfReadings(ReadFaultLog(text).Readings);
+  const TImage expected = FittedPicture(*frame, 320, 240);
+  long wrong = 0, unfilled = 0;
+  std::string first;
+  for (std::size_t i = 0; i < drawn.Pixels.size(); ++i) {
+    unfilled += drawn.Pixels[i] == Unfilled;
+    if (drawn.Pixels[i] != expected.Pixels[i] && wrong++ == 0) {
+      first = std::to_string(i % 320) + "," + std::to_string(i / 320);
+    }
+  }
+  EXPECT_EQ(wrong, 0) << "of the " << fills << " fills, " << unfilled << " pixels were left unfilled and "
+                      << wrong - unfilled << " filled otherwise than the fitted frame; the first wrong at " << first;
+
   std::ofstream(go) << "go\n";
   const auto code = App.Wait(90s);
   std::filesystem::remove_all(dir);

@@ -35,6 +35,8 @@ class TForwardingBackend final : public TBackend {
   std::optional<TRect> Failed;
   // Called before every fill; may raise the window's error itself.
   std::function<void(const TRect&)> BeforeFill;
+  // Called after every fill that was made, with its colour.
+  std::function<void(const TRect&, TColor)> AfterFill;
   // Called after every flush, which ends the drawing of one event.
   std::function<void()> AfterFlush;
   // Called with every event before the toolkit handles it.
@@ -57,6 +59,7 @@ class TForwardingBackend final : public TBackend {
       throw EOutOfResources(FailureMessage);
     }
     Inner_.FillRect(window, rect, color);
+    if (AfterFill) AfterFill(rect, color);
   }
   bool Flush(TWindowHandle window) override {
     const bool kept = Inner_.Flush(window);

@@ -11,6 +11,10 @@
 //                                N ms or more after the show reading, the
 //                                clock stands still, so the picture settles
 //                                on one known frame
+//   SELVANE_FAULT_LOG_FILLS=1    also each fill made in the log ("p LEFT TOP
+//                                RIGHT BOTTOM COLOUR", the colour as
+//                                0x00BBGGRR in decimal): what the window was
+//                                asked to show
 //   SELVANE_FAULT_FILL_AT_MS=N   the first fill of the first frame whose clock
 //                                reading lies N ms or more after the show
 //                                reading fails, as a window that cannot be
@@ -174,6 +178,12 @@ int main(int argc, char** argv) {
       LogLine("f " + std::to_string(readings - 1));
       throw platform::EOutOfResources("ウィンドウに描画できません (テストによる障害)");
     };
+    if (EnvNumber("SELVANE_FAULT_LOG_FILLS", 0) != 0) {
+      faulty.AfterFill = [](const TRect& r, TColor colour) {
+        LogLine("p " + std::to_string(r.Left) + " " + std::to_string(r.Top) + " " + std::to_string(r.Right) + " " +
+                std::to_string(r.Bottom) + " " + std::to_string(colour));
+      };
+    }
     faulty.AfterFlush = [&] { inFrame = false; };
     faulty.BeforeEvent = [](const platform::TEvent& event) {
       if (event.Kind == platform::TEventKind::KeyDown) LogLine("k " + std::to_string(event.Key));
