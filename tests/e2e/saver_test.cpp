@@ -324,6 +324,22 @@ class XscreensaverTest : public ::testing::Test {
 
   std::string ClockLog() const { return ClockDir + "/readings"; }
 
+  // Once the hack's picture runs over the screen, holds its clock: the
+  // screen shows exactly the frame of its readings, scaled and centred.
+  void ExpectTheHeldFrame(pid_t hack) const {
+    ASSERT_TRUE(AnimationRuns(*Session, 240, 112, 800, 800)) << Session->ReadFile("xscreensaver.err");
+    const auto frame = HoldAndReplay(hack, ClockLog());
+    ASSERT_TRUE(frame) << "the held clock wrote no readings";
+    EXPECT_TRUE(Shows(*Session, FittedPicture(*frame, ScreenW, ScreenH), 0, 0));
+  }
+
+  // Deactivated, the daemon tells the hack to end; on a busy machine that
+  // may take a while.
+  void ExpectDeactivatingEnds(pid_t hack) const {
+    ASSERT_EQ(Session->Run({"xscreensaver-command", "-deactivate"}).Code, 0);
+    EXPECT_TRUE(WaitUntil([&] { return Ended(hack); }, 30s)) << "selvane still ran 30 seconds after";
+  }
+
   TSaverUser User;
   std::string Dir, Home, Temp, ClockDir;
   std::unique_ptr<TXSession> Session;
@@ -345,14 +361,8 @@ TEST_F(XscreensaverTest, ActivatedItShowsTheHeldFrameScaledAndCentredAndDeactiva
   EXPECT_EQ(g.Width, ScreenW);
   EXPECT_EQ(g.Height, ScreenH);
 
-  ASSERT_TRUE(AnimationRuns(*Session, 240, 112, 800, 800)) << Session->ReadFile("xscreensaver.err");
-  const auto frame = HoldAndReplay(*hack, ClockLog());
-  ASSERT_TRUE(frame) << "the held clock wrote no readings";
-  EXPECT_TRUE(Shows(*Session, FittedPicture(*frame, ScreenW, ScreenH), 0, 0));
-
-  ASSERT_EQ(Session->Run({"xscreensaver-command", "-deactivate"}).Code, 0);
-  // The daemon tells the hack to end; on a busy machine that may take a while.
-  EXPECT_TRUE(WaitUntil([&] { return Ended(*hack); }, 30s)) << "selvane still ran 30 seconds after";
+  ASSERT_NO_FATAL_FAILURE(ExpectTheHeldFrame(*hack));
+  ASSERT_NO_FATAL_FAILURE(ExpectDeactivatingEnds(*hack));
   // The daemon's own helpers end too; nothing of the hack is left.
   EXPECT_TRUE(WaitUntil(
       [&] {
@@ -432,13 +442,8 @@ TEST_F(XscreensaverTest, TheDaemonRunsTheHackThePackageInstallsAsItsSettingsFile
   EXPECT_EQ(program, fs::canonical(root + "/usr/bin/selvane").string());
   const auto hack = WaitForHack(program);
   ASSERT_TRUE(hack) << "the daemon ran no selvane of the package: " << Session->ReadFile("xscreensaver.err");
-  ASSERT_TRUE(AnimationRuns(*Session, 240, 112, 800, 800)) << Session->ReadFile("xscreensaver.err");
-  const auto frame = HoldAndReplay(*hack, ClockLog());
-  ASSERT_TRUE(frame) << "the held clock wrote no readings";
-  EXPECT_TRUE(Shows(*Session, FittedPicture(*frame, ScreenW, ScreenH), 0, 0));
-
-  ASSERT_EQ(Session->Run({"xscreensaver-command", "-deactivate"}).Code, 0);
-  EXPECT_TRUE(WaitUntil([&] { return Ended(*hack); }, 30s)) << "selvane still ran 30 seconds after";
+  ASSERT_NO_FATAL_FAILURE(ExpectTheHeldFrame(*hack));
+  ASSERT_NO_FATAL_FAILURE(ExpectDeactivatingEnds(*hack));
   EXPECT_TRUE(Daemon.Running()) << Session->ReadFile("xscreensaver.err");
 }
 

@@ -27,7 +27,6 @@
 // One X server serves the whole suite, as Wine's desktop belongs to the
 // display it first met.
 #include <gtest/gtest.h>
-#include <sys/types.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -36,7 +35,6 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -99,37 +97,6 @@ TScaledFacts ExamineScaled(const TImage& screen) {
   return facts;
 }
 
-// The process of the screen saver's preview (Wine runs each Windows program
-// as a process of its own, its command line the Windows one).
-std::optional<pid_t> PreviewProcess() {
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-    std::ifstream in(entry.path() / "cmdline", std::ios::binary);
-    std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::replace(line.begin(), line.end(), '\0', ' ');
-    if (line.find("selvane.scr") != std::string::npos && line.find(" /p ") != std::string::npos) {
-      const std::string name = entry.path().filename();
-      return static_cast<pid_t>(std::stol(name));
-    }
-  }
-  return std::nullopt;
-}
-
-// The processor time a process has taken, in clock ticks.
-long CpuTicks(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  // The fields after the command's name, which ends with the last ')'.
-  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
-  std::string field;
-  long user = 0, system = 0;
-  for (int i = 3; i <= 15 && fields >> field; ++i) {
-    if (i == 14) user = std::stol(field);
-    if (i == 15) system = std::stol(field);
-  }
-  return user + system;
-}
-
 class WineSaverTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -164,6 +131,7 @@ class WineSaverTest : public ::testing::Test {
 
   void TearDown() override {
     if (App.Running()) App.Stop();
+    if (!PreviewDir.empty()) std::filesystem::remove_all(PreviewDir);
     Session->Run({"xdotool", "keyup", "a", "Return"});
     Session.reset();
   }
@@ -213,21 +181,13 @@ class WineSaverTest : public ::testing::Test {
     return true;
   }
 
-  // Gives the screen saver's window the keyboard: no window manager keeps
-  // it, so it is given the focus itself, until it has it.
-  ::testing::AssertionResult GiveKeyboard(unsigned long window) const {
-    const std::string id = std::to_string(window);
-    if (WaitUntil(
-            [&] {
-              const TRun now = Session->Run({"xdotool", "getwindowfocus"});
-              if (now.Code == 0 && now.Out == id + "\n") return true;
-              Session->Run({"xdotool", "windowfocus", id});
-              return false;
-            },
-            20s, 200ms)) {
-      return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure() << "the window did not get the keyboard";
+  // Whether the log of the program built with faults shows its clock held
+  // (SELVANE_FAULT_HOLD_AT_MS=3000) and frames after that: its last three
+  // readings are one, 3 s or more after the first.
+  static bool ClockStoodStill(const std::string& log) {
+    const auto r = ReadFaultLog(log).Readings;
+    const std::size_t n = r.size();
+    return n >= 4 && r[n - 1] == r[n - 2] && r[n - 2] == r[n - 3] && r[n - 1] - r.front() >= 3000;
   }
 
   // Does what the user does until the program ends (Wine may hand an input
@@ -247,10 +207,35 @@ class WineSaverTest : public ::testing::Test {
     EXPECT_EQ(*code, 0) << how;
   }
 
+  // Has saver_parent (a program of another process, as the screen saver
+  // settings are) run the program with /p in its window, and waits until it
+  // says the preview's child covers it.
+  void StartPreview(const std::string& program, const std::map<std::string, std::string>& env = {}) {
+    char dir[] = "/tmp/selvane-wine-saver-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    PreviewDir = dir;
+    Start({Given("SELVANE_WINDOWS_SAVER_PARENT"), "preview", WindowsPath(program), WindowsPath(PreviewDir + "/go")},
+          "parent", env);
+    ASSERT_TRUE(WaitUntil([&] { return Session->ReadFile("parent.out").find('\n') != std::string::npos; }, 60s))
+        << "the parent said nothing; stderr: " << Session->ReadFile("parent.err");
+    ASSERT_EQ(Session->ReadFile("parent.out"), "child 320x240\n");
+  }
+
+  // Has saver_parent destroy its window: the preview ends with status 0.
+  void ExpectThePreviewEndsWithItsWindow() {
+    std::ofstream(PreviewDir + "/go") << "go\n";
+    const auto code = App.Wait(90s);
+    ASSERT_TRUE(code) << "the parent did not end";
+    EXPECT_EQ(*code, 0) << Session->ReadFile("parent.out") << "; its standard error and the preview's: "
+                        << Session->ReadFile("parent.err");
+    EXPECT_EQ(Session->ReadFile("parent.out"), "child 320x240\nended 0\n");
+  }
+
   static inline std::shared_ptr<TXSession> Shared;
   static inline std::string Missing;
   std::shared_ptr<TXSession> Session;
   TProcess App;
+  std::string PreviewDir;
 };
 
 struct TEnding {
@@ -286,8 +271,9 @@ TEST_P(WineScreenTest, TheWholeScreenShowsThePictureUntilTheUserIsBack) {
   ASSERT_TRUE(FramesGoOn()) << "the picture stood still";
   ASSERT_TRUE(App.Running()) << "the first mouse message or a tremor ended it";
 
-  // The user is back. The keyboard goes to the window first.
-  ASSERT_TRUE(GiveKeyboard(*window));
+  // The user is back. The keyboard goes to the window first: no window
+  // manager keeps it, so it is given the focus itself.
+  ASSERT_TRUE(Session->GiveKeyboard(*window, false)) << "the window did not get the keyboard";
   ASSERT_NO_FATAL_FAILURE(ExpectEndsWithZero(GetParam().Name, GetParam().Xdotool));
   EXPECT_TRUE(WaitUntil([&] { return !ScreenSaverWindow(); }, 20s)) << "its window stayed";
 }
@@ -308,13 +294,7 @@ TEST_F(WineSaverTest, TheWholeScreenShowsExactlyTheFrameOfTheProgramsReadings) {
   const auto window = WaitForScreen();
   ASSERT_TRUE(window) << "no window titled Selvane; stderr: " << Session->ReadFile("saver.err");
   // Frames after the clock stood: the last three readings are one.
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        const auto r = ReadFaultLog(Session->ReadFile("faults")).Readings;
-        const std::size_t n = r.size();
-        return n >= 4 && r[n - 1] == r[n - 2] && r[n - 2] == r[n - 3] && r[n - 1] - r.front() >= 3000;
-      },
-      60s))
+  ASSERT_TRUE(WaitUntil([&] { return ClockStoodStill(Session->ReadFile("faults")); }, 60s))
       << "the clock did not stand still: " << ReadFaultLog(Session->ReadFile("faults")).Readings.size()
       << " readings; stderr: " << Session->ReadFile("saver.err");
   const TColorGrid frame = ReplayedFrame(ReadFaultLog(Session->ReadFile("faults")));
@@ -346,7 +326,7 @@ TEST_F(WineSaverTest, TheWholeScreenShowsExactlyTheFrameOfTheProgramsReadings) {
       30s, 200ms))
       << wrong << " pixels of the screen differ from the frame of the program's readings, the first at " << first;
 
-  ASSERT_TRUE(GiveKeyboard(*window));
+  ASSERT_TRUE(Session->GiveKeyboard(*window, false)) << "the window did not get the keyboard";
   ASSERT_NO_FATAL_FAILURE(ExpectEndsWithZero("Key", {"key", "a"}));
 }
 
@@ -354,27 +334,9 @@ TEST_F(WineSaverTest, TheWholeScreenShowsExactlyTheFrameOfTheProgramsReadings) {
 // program's window (as that program finds it), which ends with status 0
 // when that window goes.
 TEST_F(WineSaverTest, ThePreviewCoversTheWindowItIsGivenAndEndsWithIt) {
-  char dir[] = "/tmp/selvane-wine-saver-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string go = std::string(dir) + "/go";
-  Start({Given("SELVANE_WINDOWS_SAVER_PARENT"), "preview", WindowsPath(Given("SELVANE_WINDOWS_SCR")), WindowsPath(go)},
-        "parent");
-  ASSERT_TRUE(WaitUntil([&] { return Session->ReadFile("parent.out").find('\n') != std::string::npos; }, 60s))
-      << "the parent said nothing; stderr: " << Session->ReadFile("parent.err");
-  EXPECT_EQ(Session->ReadFile("parent.out"), "child 320x240\n");
-
-  // Its frames go on meanwhile: its process takes the processor's time.
-  const auto preview = PreviewProcess();
-  ASSERT_TRUE(preview) << "no process of selvane.scr /p";
-  const long startTicks = CpuTicks(*preview);
-  EXPECT_TRUE(WaitUntil([&] { return CpuTicks(*preview) >= startTicks + 20; }, 60s))
-      << "the preview did no work: " << CpuTicks(*preview) - startTicks << " ticks";
-  std::ofstream(go) << "go\n";
-  const auto code = App.Wait(90s);
-  std::filesystem::remove_all(dir);
-  ASSERT_TRUE(code) << "the parent did not end";
-  EXPECT_EQ(*code, 0) << Session->ReadFile("parent.out");
-  EXPECT_EQ(Session->ReadFile("parent.out"), "child 320x240\nended 0\n");
+  ASSERT_NO_FATAL_FAILURE(StartPreview(Given("SELVANE_WINDOWS_SCR")));
+  // (What it draws meanwhile: ThePreviewDrawsExactlyTheFittedFrameOfItsReadings.)
+  ASSERT_NO_FATAL_FAILURE(ExpectThePreviewEndsWithItsWindow());
 }
 
 // What the preview draws in the window another program gives it is exactly
@@ -384,26 +346,11 @@ TEST_F(WineSaverTest, ThePreviewCoversTheWindowItIsGivenAndEndsWithIt) {
 // followed the hold, the fills, laid one after another on a picture of the
 // window's 320 by 240, make that picture.
 TEST_F(WineSaverTest, ThePreviewDrawsExactlyTheFittedFrameOfItsReadings) {
-  char dir[] = "/tmp/selvane-wine-saver-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string go = std::string(dir) + "/go";
-  Start({Given("SELVANE_WINDOWS_SAVER_PARENT"), "preview", WindowsPath(Given("SELVANE_WINDOWS_FAULTS")),
-         WindowsPath(go)},
-        "parent",
-        {{"SELVANE_FAULT_LOG", Session->Dir() + "/faults"},
-         {"SELVANE_FAULT_HOLD_AT_MS", "3000"},
-         {"SELVANE_FAULT_LOG_FILLS", "1"}});
-  ASSERT_TRUE(WaitUntil([&] { return Session->ReadFile("parent.out") == "child 320x240\n"; }, 60s))
-      << "the parent said: " << Session->ReadFile("parent.out") << "; stderr: " << Session->ReadFile("parent.err");
+  ASSERT_NO_FATAL_FAILURE(StartPreview(Given("SELVANE_WINDOWS_FAULTS"), {{"SELVANE_FAULT_LOG", Session->Dir() + "/faults"},
+                                                                         {"SELVANE_FAULT_HOLD_AT_MS", "3000"},
+                                                                         {"SELVANE_FAULT_LOG_FILLS", "1"}}));
   std::string text;
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        text = Session->ReadFile("faults");
-        const auto r = ReadFaultLog(text).Readings;
-        const std::size_t n = r.size();
-        return n >= 4 && r[n - 1] == r[n - 2] && r[n - 2] == r[n - 3] && r[n - 1] - r.front() >= 3000;
-      },
-      60s))
+  ASSERT_TRUE(WaitUntil([&] { return ClockStoodStill(text = Session->ReadFile("faults")); }, 60s))
       << "the clock did not stand still: " << ReadFaultLog(text).Readings.size() << " readings";
 
   // Pixels no fill reached stand out.
@@ -435,13 +382,7 @@ TEST_F(WineSaverTest, ThePreviewDrawsExactlyTheFittedFrameOfItsReadings) {
   }
   EXPECT_EQ(wrong, 0) << "of the " << fills << " fills, " << unfilled << " pixels were left unfilled and "
                       << wrong - unfilled << " filled otherwise than the fitted frame; the first wrong at " << first;
-
-  std::ofstream(go) << "go\n";
-  const auto code = App.Wait(90s);
-  std::filesystem::remove_all(dir);
-  ASSERT_TRUE(code) << "the parent did not end";
-  EXPECT_EQ(*code, 0) << Session->ReadFile("parent.out");
-  EXPECT_EQ(Session->ReadFile("parent.out"), "child 320x240\nended 0\n");
+  ASSERT_NO_FATAL_FAILURE(ExpectThePreviewEndsWithItsWindow());
 }
 
 // The settings: nothing to set, in a small Japanese box owned by the window
@@ -479,16 +420,7 @@ TEST_P(WineSettingsTest, TheBoxComesAndEnterEndsItWithZero) {
       60s, 100ms))
       << "no box titled 情報; stderr: " << Session->ReadFile("saver.err");
   EXPECT_FALSE(ScreenSaverWindow()) << "a window of the screen saver came up";
-  const std::string id = std::to_string(*box);
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        const TRun now = Session->Run({"xdotool", "getactivewindow"});
-        if (now.Code == 0 && now.Out == id + "\n") return true;
-        Session->Run({"xdotool", "windowactivate", id});
-        return false;
-      },
-      20s, 200ms))
-      << "the box did not get the keyboard";
+  ASSERT_TRUE(Session->GiveKeyboard(*box)) << "the box did not get the keyboard";
   ASSERT_NO_FATAL_FAILURE(ExpectEndsWithZero("Enter", {"key", "Return"}));
 }
 
