@@ -163,6 +163,29 @@ target_sources(selvane_scr PRIVATE ${scr_rc})
 set_source_files_properties(${scr_rc} TARGET_DIRECTORY selvane_scr PROPERTIES OBJECT_DEPENDS ${icon})
 add_dependencies(selvane_scr selvane_windows_icon)
 
+# The renderer's resources: the same icon and version, under its own name, so
+# that Explorer and a file's properties show what it is.
+set(render_rc ${PROJECT_BINARY_DIR}/selvane_render.rc)
+file(READ ${rc} render_text)
+string(REPLACE "selvane.exe's icon and version" "selvane-render.exe's icon and version" render_text "${render_text}")
+string(REPLACE "\"OriginalFilename\", \"selvane.exe\"" "\"OriginalFilename\", \"selvane-render.exe\"" render_text
+  "${render_text}")
+string(REPLACE "\"InternalName\", \"selvane\"" "\"InternalName\", \"selvane-render\"" render_text "${render_text}")
+string(REPLACE "\"FileDescription\", \"Selvane\"" "\"FileDescription\", \"Selvane renderer\"" render_text
+  "${render_text}")
+if(icon_render_target STREQUAL "selvane-render")
+  # Built on Windows itself, the renderer makes the icon's pictures, so it
+  # cannot carry the icon: the version alone.
+  string(REPLACE "SELVANE ICON \"${icon}\"" "" render_text "${render_text}")
+  file(WRITE ${render_rc} "${render_text}")
+  target_sources(selvane-render PRIVATE ${render_rc})
+else()
+  file(WRITE ${render_rc} "${render_text}")
+  target_sources(selvane-render PRIVATE ${render_rc})
+  set_source_files_properties(${render_rc} TARGET_DIRECTORY selvane-render PROPERTIES OBJECT_DEPENDS ${icon})
+  add_dependencies(selvane-render selvane_windows_icon)
+endif()
+
 # The installer and the zip.
 set(CPACK_GENERATOR NSIS ZIP)
 set(CPACK_PACKAGE_VENDOR "Selvane developers")

@@ -75,14 +75,15 @@ SELVANE_BUILD_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev li
 # the checkers of the launcher, the AppStream metadata, the manual pages and
 # the Debian package; MPFR, which the tests of the correctly rounded
 # functions compare with; Python for the comparisons with the native build;
-# stb_image, which decodes the renderer's pictures in its tests; ffmpeg, which
+# stb_image, which decodes the renderer's pictures in its tests, and pngcheck,
+# which checks their CRCs and zlib streams as stb_image does not; ffmpeg, which
 # reads the renderer's video through a pipe; hyperfine for the renderer's
 # benchmark; the xscreensaver daemon that runs the program as a hack, its
 # settings' file format (xscreensaver-data) and the XML checker that reads
 # our settings file against it; util-linux's setpriv, through which the
 # daemon runs as a user of its own.
 SELVANE_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev xvfb xauth openbox xdotool wmctrl x11-utils x11-apps
-  fonts-dejavu-core desktop-file-utils appstream lintian groff-base man-db libmpfr-dev python3 libstb-dev ffmpeg
+  fonts-dejavu-core desktop-file-utils appstream lintian groff-base man-db libmpfr-dev python3 libstb-dev pngcheck ffmpeg
   hyperfine xscreensaver xscreensaver-data libxml2-utils util-linux)
 # The arm64 build (scripts/cross_check.sh): the cross compiler, GoogleTest and
 # zlib for arm64 (multiarch) and qemu-user to run what it makes.

@@ -9,9 +9,12 @@ tests/cross/selvane-scene-facts are the reference). PROGRAM is this build's
 program, run through the emulator when one is given (qemu-user, Wine). Over
 every timeline of FILE it compares the frame lines byte for byte (they end in
 a line feed alone on every system), the sha256 of every --raw frame and, where
-the timeline says so, of every --png picture; then the facts show time works
-out: the orientation, the star table and every cell of the arm thresholds.
-Prints one line per comparison and exits 1 on any difference.
+the timeline says so, of every --png picture, and of the video that
+`--rgb -` writes to standard output with the lines that `--lines FILE` writes
+beside it (standard output and the file must take bytes as they are: no line
+feed turned into CR LF, no byte taken for the end of a file); then the facts
+show time works out: the orientation, the star table and every cell of the
+arm thresholds. Prints one line per comparison and exits 1 on any difference.
 """
 import argparse
 import concurrent.futures
@@ -53,6 +56,17 @@ def render(command, arguments, compared, scratch):
     for kind in ("raw", "png"):
         if kind in compared:
             result[kind] = digests(scratch, "." + kind)
+    if "rgb" in compared:
+        # The video on standard output, the lines into a file.
+        lines = os.path.join(scratch, "lines")
+        video = subprocess.run(command + arguments + ["--rgb", "-", "--lines", lines], stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, timeout=1200)
+        if video.returncode != 0:
+            raise RuntimeError(f"{' '.join(command + arguments)} --rgb - ended with {video.returncode}: "
+                               f"{video.stderr.decode(errors='replace')}")
+        result["rgb"] = [len(video.stdout), hashlib.sha256(video.stdout).hexdigest()]
+        with open(lines, "rb") as f:
+            result["lines beside rgb"] = f.read().split(b"\n")
     shutil.rmtree(scratch)
     return result
 
@@ -97,7 +111,18 @@ def main():
                 theirs = pool.submit(render, [native_render], arguments, compared, os.path.join(scratch, name + ".native"))
                 mine, theirs = mine.result(), theirs.result()
                 frames = theirs["lines"].count(b"\n")
-                for kind in compared:
+                kinds = [kind for kind in compared if kind != "rgb"]
+                if "rgb" in compared:
+                    kinds += ["rgb", "lines beside rgb"]
+                    # The native video holds every frame, whole, and its
+                    # lines are the ones of standard output.
+                    video_bytes = theirs["rgb"][0]
+                    whole = (video_bytes == frames * 400 * 400 * 3
+                             and theirs["lines beside rgb"] == theirs["lines"].split(b"\n"))
+                    differences += not whole
+                    print(f"{name} ({frames} frames) native rgb: "
+                          + ("whole" if whole else f"WRONG, {video_bytes} bytes or other lines"))
+                for kind in kinds:
                     a, b = theirs[kind], mine[kind]
                     if kind == "lines":
                         a, b = a.split(b"\n"), b.split(b"\n")

@@ -16,7 +16,6 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/e2e/fault_log.h"
@@ -52,7 +51,9 @@ class DialogTest : public ::testing::Test {
   std::string Stderr() const { return Session->ReadFile("selvane.err"); }
 
   // The box: the window with the title that is not the main window, once
-  // the window manager has stopped moving it.
+  // the window manager has framed it and it stands where the program asks,
+  // centred on the screen (ExpectAProperBox says where it stands if it
+  // never does).
   std::optional<unsigned long> WaitForBox(const std::string& title, unsigned long other = 0) const {
     std::optional<unsigned long> box;
     WaitUntil(
@@ -63,17 +64,7 @@ class DialogTest : public ::testing::Test {
           return box.has_value();
         },
         30s, 100ms);
-    if (!box) return box;
-    TXSession::TGeometry last = Session->Geometry(*box);
-    int still = 0;
-    WaitUntil(
-        [&] {
-          const auto now = Session->Geometry(*box);
-          still = (now.X == last.X && now.Y == last.Y) ? still + 1 : 0;
-          last = now;
-          return still >= 3;
-        },
-        5s, 100ms);
+    if (box) WaitUntil([&] { return Session->Centred(*box, true); }, 30s);
     return box;
   }
 
@@ -178,19 +169,24 @@ TEST_F(DialogTest, BehindTheBoxOfAFailedFillTheAnimationGoesOnAndAfterItTheWindo
   ASSERT_NO_FATAL_FAILURE(PressIn(*box, "Return"));
   ASSERT_TRUE(WaitUntil([&] { return Session->Windows("Selvane").size() == 1; }, 10s)) << "Enter left the box up";
 
-  // From the dismissal on the program's clock stands still: once the window
-  // was painted again it keeps one picture.
+  // From the dismissal on the program's clock stands still, so the frame of
+  // its readings so far is the one the window comes to show, and keeps.
   const auto g = Session->Geometry(*main);
   TImage shown;
+  TDifference difference;
   ASSERT_TRUE(WaitUntil(
       [&] {
-        const TImage first = Session->Grab(g.X, g.Y, 400, 400);
-        std::this_thread::sleep_for(300ms);
+        const TFaultLog log = ReadFaultLog(Session->ReadFile("faults"));
+        if (log.Dismissals.empty()) return false;
         shown = Session->Grab(g.X, g.Y, 400, 400);
-        return !shown.Pixels.empty() && shown.Pixels == first.Pixels && ShowsTheGalaxy(Examine(shown));
+        if (shown.Pixels.empty()) return false;
+        difference = CompareWithFrame(shown, ReplayedFrame(log));
+        return difference.Pixels == 0;
       },
-      10s))
-      << "the window did not settle on a picture of the galaxy";
+      30s, 100ms))
+      << "the window did not come to show the frame of the program's readings: " << difference.Pixels
+      << " pixels differ, the first at " << difference.First;
+  EXPECT_TRUE(ShowsTheGalaxy(Examine(shown)));
 
   ASSERT_NO_FATAL_FAILURE(PressIn(*main, "Escape"));
   const auto code = App.Wait(10s);
@@ -198,11 +194,12 @@ TEST_F(DialogTest, BehindTheBoxOfAFailedFillTheAnimationGoesOnAndAfterItTheWindo
   EXPECT_EQ(*code, 0);
   EXPECT_EQ(Stderr(), "");
 
+  // Every reading the program took, to its end, makes that same frame.
   const TFaultLog log = ReadFaultLog(Session->ReadFile("faults"));
   ASSERT_GE(log.FailedReading, 1) << "no fill failed";
   ASSERT_FALSE(log.Dismissals.empty());
-  const TDifference difference = CompareWithFrame(shown, ReplayedFrame(log));
-  EXPECT_EQ(difference.Pixels, 0) << "pixels differ from the frame of the program's readings, the first at "
+  difference = CompareWithFrame(shown, ReplayedFrame(log));
+  EXPECT_EQ(difference.Pixels, 0) << "pixels differ from the frame of all the program's readings, the first at "
                                   << difference.First;
 }
 

@@ -19,6 +19,16 @@
 
 namespace selvane::e2e {
 
+// The frame of these clock readings, the first taken at show time, made the
+// way the program makes its frames.
+inline std::unique_ptr<TPixelCanvas> FrameOfReadings(const std::vector<std::uint32_t>& readings) {
+  auto frame = std::make_unique<TPixelCanvas>();
+  auto animation = ShownAnimation(readings.front());
+  for (std::size_t i = 1; i < readings.size(); ++i) FrameTick(*animation, *frame, readings[i]);
+  if (readings.size() == 1) FrameTick(*animation, *frame, readings.front());
+  return frame;
+}
+
 // Holds the clock of the program with that process ID (SIGUSR1) and waits
 // up to the limit for its readings in the log; nothing when none came.
 inline std::unique_ptr<TPixelCanvas> HoldAndReplay(pid_t pid, const std::string& logPath, TDuration limit = 10s) {
@@ -38,11 +48,7 @@ inline std::unique_ptr<TPixelCanvas> HoldAndReplay(pid_t pid, const std::string&
       },
       limit);
   if (!written || readings.empty()) return nullptr;
-  auto frame = std::make_unique<TPixelCanvas>();
-  auto animation = ShownAnimation(readings.front());
-  for (std::size_t i = 1; i < readings.size(); ++i) FrameTick(*animation, *frame, readings[i]);
-  if (readings.size() == 1) FrameTick(*animation, *frame, readings.front());
-  return frame;
+  return FrameOfReadings(readings);
 }
 
 }  // namespace selvane::e2e

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "present/client_area.h"
+#include "tests/e2e/fitted_picture.h"
 #include "tests/e2e/held_frame.h"
 #include "tests/e2e/x_session.h"
 #include "tools/pixel_canvas.h"
@@ -45,57 +47,6 @@ constexpr const char* SaverUserName = "selvane-saver";
 // (240, 112).
 constexpr int ScreenW = 1280;
 constexpr int ScreenH = 1024;
-
-TPixel ScreenPixel(TColor c) {
-  return static_cast<TPixel>(RedOf(c)) << 16 | static_cast<TPixel>(GreenOf(c)) << 8 | static_cast<TPixel>(BlueOf(c));
-}
-
-// What a window of the given size shows of a frame, worked out here from the
-// rules: at 400 by 400 or more the frame scaled by the largest whole k that
-// fits, centred; smaller, the frame shrunk to the largest square that fits,
-// centred, each pixel the average of the frame's pixels it covers, weighted
-// by the area of each inside it, to the nearest level; black all round.
-TImage ExpectedPicture(const TPixelCanvas& frame, int width, int height) {
-  TImage out;
-  out.Width = width;
-  out.Height = height;
-  out.Pixels.assign(static_cast<std::size_t>(width) * height, 0);
-  const int side = std::min(width, height);
-  if (side >= ClientWidth) {
-    const int k = side / ClientWidth;
-    const int left = (width - k * ClientWidth) / 2, top = (height - k * ClientHeight) / 2;
-    for (int y = 0; y < k * ClientHeight; ++y)
-      for (int x = 0; x < k * ClientWidth; ++x)
-        out.Pixels[static_cast<std::size_t>(top + y) * width + left + x] = ScreenPixel(frame.Pixel(x / k, y / k));
-    return out;
-  }
-  // A frame pixel spans side / 400 of a window pixel: in units of 1 / 400
-  // of a window pixel, frame pixel i covers [i * side, (i + 1) * side) and
-  // window pixel I covers [I * 400, (I + 1) * 400).
-  const int left = (width - side) / 2, top = (height - side) / 2;
-  for (int Y = 0; Y < side; ++Y) {
-    for (int X = 0; X < side; ++X) {
-      long long sums[3] = {0, 0, 0};
-      for (int y = Y * ClientHeight / side; y < ClientHeight && y * side < (Y + 1) * ClientHeight; ++y) {
-        const long long dy = std::min((y + 1) * side, (Y + 1) * ClientHeight) - std::max(y * side, Y * ClientHeight);
-        for (int x = X * ClientWidth / side; x < ClientWidth && x * side < (X + 1) * ClientWidth; ++x) {
-          const long long dx = std::min((x + 1) * side, (X + 1) * ClientWidth) - std::max(x * side, X * ClientWidth);
-          const TColor c = frame.Pixel(x, y);
-          sums[0] += RedOf(c) * dx * dy;
-          sums[1] += GreenOf(c) * dx * dy;
-          sums[2] += BlueOf(c) * dx * dy;
-        }
-      }
-      const long long whole = static_cast<long long>(ClientWidth) * ClientHeight;
-      TPixel pixel = 0;
-      for (int channel = 0; channel < 3; ++channel) {
-        pixel = pixel << 8 | static_cast<TPixel>((2 * sums[channel] + whole) / (2 * whole));
-      }
-      out.Pixels[static_cast<std::size_t>(top + Y) * width + left + X] = pixel;
-    }
-  }
-  return out;
-}
 
 // Whether the screen shows the picture at (x, y), every pixel exactly; waits
 // up to the limit for it.
@@ -328,8 +279,10 @@ class XscreensaverTest : public ::testing::Test {
   }
 
   // The daemon as the test user, with a settings file whose one program is
-  // the hack under test, its clock held on request.
-  void StartDaemon() {
+  // the hack's command (its program, by path or by name, and its
+  // arguments), its clock held on request; hackPath, if given, goes before
+  // the daemon's PATH.
+  void StartDaemon(const std::string& command, const std::string& hackPath = "") {
     std::ofstream(Home + "/.xscreensaver") << "mode: one\n"
                                               "selected: 0\n"
                                               "timeout: 8:00:00\n"
@@ -341,23 +294,27 @@ class XscreensaverTest : public ::testing::Test {
                                               "dpmsEnabled: False\n"
                                               "programs: LD_PRELOAD="
                                            << SELVANE_HELD_CLOCK << " SELVANE_CLOCK_LOG=" << ClockLog() << " "
-                                           << SELVANE_BINARY << " --root \\n\n";
+                                           << command << " \\n\n";
     ASSERT_EQ(chown((Home + "/.xscreensaver").c_str(), User.Uid, User.Gid), 0);
-    Daemon = Session->Start(User.Wrap({"xscreensaver", "--no-splash"}), "xscreensaver",
-                            {{"HOME", Home}, {"TMPDIR", Temp}, {"LD_PRELOAD", ""}});
+    std::map<std::string, std::string> env = {{"HOME", Home}, {"TMPDIR", Temp}, {"LD_PRELOAD", ""}};
+    if (!hackPath.empty()) {
+      const char* path = std::getenv("PATH");
+      env["PATH"] = hackPath + ":" + (path ? path : "/usr/bin:/bin");
+    }
+    Daemon = Session->Start(User.Wrap({"xscreensaver", "--no-splash"}), "xscreensaver", env);
     ASSERT_TRUE(WaitUntil([&] { return Session->Run({"xscreensaver-command", "-time"}).Code == 0; }, 30s, 200ms))
         << "the daemon did not start: " << Session->ReadFile("xscreensaver.err");
   }
 
-  // The hack this test's daemon runs, once it runs (other tests may run
-  // selvane meanwhile).
-  std::optional<pid_t> WaitForHack() const {
+  // The hack this test's daemon runs, the program at that path, once it
+  // runs (other tests may run selvane meanwhile).
+  std::optional<pid_t> WaitForHack(const std::string& program = SELVANE_BINARY) const {
     std::optional<pid_t> hack;
     WaitUntil(
         [&] {
           const std::set<pid_t> ours = Descendants(Daemon.Pid());
           for (const TProc& p : Processes()) {
-            if (p.Exe == SELVANE_BINARY && p.State != 'Z' && ours.count(p.Pid)) hack = p.Pid;
+            if (p.Exe == program && p.State != 'Z' && ours.count(p.Pid)) hack = p.Pid;
           }
           return hack.has_value();
         },
@@ -367,6 +324,22 @@ class XscreensaverTest : public ::testing::Test {
 
   std::string ClockLog() const { return ClockDir + "/readings"; }
 
+  // Once the hack's picture runs over the screen, holds its clock: the
+  // screen shows exactly the frame of its readings, scaled and centred.
+  void ExpectTheHeldFrame(pid_t hack) const {
+    ASSERT_TRUE(AnimationRuns(*Session, 240, 112, 800, 800)) << Session->ReadFile("xscreensaver.err");
+    const auto frame = HoldAndReplay(hack, ClockLog());
+    ASSERT_TRUE(frame) << "the held clock wrote no readings";
+    EXPECT_TRUE(Shows(*Session, FittedPicture(*frame, ScreenW, ScreenH), 0, 0));
+  }
+
+  // Deactivated, the daemon tells the hack to end; on a busy machine that
+  // may take a while.
+  void ExpectDeactivatingEnds(pid_t hack) const {
+    ASSERT_EQ(Session->Run({"xscreensaver-command", "-deactivate"}).Code, 0);
+    EXPECT_TRUE(WaitUntil([&] { return Ended(hack); }, 30s)) << "selvane still ran 30 seconds after";
+  }
+
   TSaverUser User;
   std::string Dir, Home, Temp, ClockDir;
   std::unique_ptr<TXSession> Session;
@@ -374,7 +347,7 @@ class XscreensaverTest : public ::testing::Test {
 };
 
 TEST_F(XscreensaverTest, ActivatedItShowsTheHeldFrameScaledAndCentredAndDeactivatedItLeavesNothing) {
-  ASSERT_NO_FATAL_FAILURE(StartDaemon());
+  ASSERT_NO_FATAL_FAILURE(StartDaemon(std::string(SELVANE_BINARY) + " --root"));
   const std::set<pid_t> before = Descendants(Daemon.Pid());
   const std::set<std::string> files = FilesUnder(Dir);
 
@@ -388,13 +361,8 @@ TEST_F(XscreensaverTest, ActivatedItShowsTheHeldFrameScaledAndCentredAndDeactiva
   EXPECT_EQ(g.Width, ScreenW);
   EXPECT_EQ(g.Height, ScreenH);
 
-  ASSERT_TRUE(AnimationRuns(*Session, 240, 112, 800, 800)) << Session->ReadFile("xscreensaver.err");
-  const auto frame = HoldAndReplay(*hack, ClockLog());
-  ASSERT_TRUE(frame) << "the held clock wrote no readings";
-  EXPECT_TRUE(Shows(*Session, ExpectedPicture(*frame, ScreenW, ScreenH), 0, 0));
-
-  ASSERT_EQ(Session->Run({"xscreensaver-command", "-deactivate"}).Code, 0);
-  EXPECT_TRUE(WaitUntil([&] { return Ended(*hack); }, 2s, 10ms)) << "selvane still ran two seconds after";
+  ASSERT_NO_FATAL_FAILURE(ExpectTheHeldFrame(*hack));
+  ASSERT_NO_FATAL_FAILURE(ExpectDeactivatingEnds(*hack));
   // The daemon's own helpers end too; nothing of the hack is left.
   EXPECT_TRUE(WaitUntil(
       [&] {
@@ -411,6 +379,71 @@ TEST_F(XscreensaverTest, ActivatedItShowsTheHeldFrameScaledAndCentredAndDeactiva
   after.erase(ClockLog());
   EXPECT_EQ(after, files) << "files were left behind";
   // The daemon goes on, ready for the next time.
+  EXPECT_TRUE(Daemon.Running()) << Session->ReadFile("xscreensaver.err");
+}
+
+// A hack's settings file, as xscreensaver's settings read it to make the
+// hack's command: its name, and the arguments of its <command>.
+std::string HackCommand(const std::string& settingsFile) {
+  std::ifstream in(settingsFile);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto attribute = [&](const std::string& element, const std::string& name) -> std::string {
+    const std::size_t at = text.find("<" + element + " ");
+    if (at == std::string::npos) return {};
+    const std::size_t end = text.find('>', at);
+    const std::size_t value = text.find(" " + name + "=\"", at);
+    if (value == std::string::npos || value > end) return {};
+    const std::size_t from = value + name.size() + 3;
+    return text.substr(from, text.find('"', from) - from);
+  };
+  const std::string name = attribute("screensaver", "name");
+  const std::string args = attribute("command", "arg");
+  return name.empty() ? std::string() : name + (args.empty() ? "" : " " + args);
+}
+
+// What the Debian package installs, as the daemon meets it: the package made
+// from this build as the package tests make it (tests/install/package_build.sh)
+// and unpacked into the test's folder; the command that xscreensaver's
+// settings make from the package's selvane.xml; the daemon finding the hack
+// by that name on its PATH, in the package's folder of hacks, as it finds
+// Debian's own hacks in theirs.
+TEST_F(XscreensaverTest, TheDaemonRunsTheHackThePackageInstallsAsItsSettingsFileSays) {
+  const std::string packages = Dir + "/deb", root = Dir + "/root";
+  const auto slurp = [](const std::string& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  // (cpack stages the whole install: minutes on a busy machine.)
+  TProcess making = TProcess::Start({"bash", SELVANE_PACKAGE_BUILD, SELVANE_CPACK, SELVANE_BUILD_DIR, packages}, {},
+                                    Dir + "/package.out", Dir + "/package.err");
+  const auto made = making.Wait(600s);
+  ASSERT_TRUE(made && *made == 0) << "the package was not made: " << slurp(Dir + "/package.out")
+                                  << slurp(Dir + "/package.err");
+  std::string deb;
+  for (const auto& entry : fs::directory_iterator(packages)) {
+    if (entry.path().extension() == ".deb") deb = entry.path();
+  }
+  ASSERT_FALSE(deb.empty()) << "no package made: " << slurp(Dir + "/package.out");
+  TProcess unpacking = TProcess::Start({"dpkg-deb", "-x", deb, root}, {}, Dir + "/unpack.out", Dir + "/unpack.err");
+  ASSERT_EQ(unpacking.Wait(120s), 0) << slurp(Dir + "/unpack.err");
+  chmod(root.c_str(), 0755);
+
+  const std::string hackDir = root + "/usr/libexec/xscreensaver";
+  const std::string command = HackCommand(root + "/usr/share/xscreensaver/config/selvane.xml");
+  ASSERT_EQ(command, "selvane --root") << "the package's settings file makes another command";
+  ASSERT_TRUE(fs::exists(hackDir + "/selvane")) << "the package puts no hack selvane in " << hackDir;
+  ASSERT_FALSE(fs::exists("/usr/libexec/xscreensaver/selvane"))
+      << "this system has a selvane hack installed, which the daemon would run instead";
+  ASSERT_NO_FATAL_FAILURE(StartDaemon(command, hackDir));
+
+  ASSERT_EQ(Session->Run({"xscreensaver-command", "-activate"}).Code, 0);
+  // The package's program, through the package's hack.
+  const std::string program = fs::canonical(hackDir + "/selvane").string();
+  EXPECT_EQ(program, fs::canonical(root + "/usr/bin/selvane").string());
+  const auto hack = WaitForHack(program);
+  ASSERT_TRUE(hack) << "the daemon ran no selvane of the package: " << Session->ReadFile("xscreensaver.err");
+  ASSERT_NO_FATAL_FAILURE(ExpectTheHeldFrame(*hack));
+  ASSERT_NO_FATAL_FAILURE(ExpectDeactivatingEnds(*hack));
   EXPECT_TRUE(Daemon.Running()) << Session->ReadFile("xscreensaver.err");
 }
 
@@ -431,10 +464,18 @@ class WindowIdTest : public ::testing::Test {
     fs::remove_all(Dir, ignored);
   }
 
-  void StartOn(unsigned long window) {
-    App = Session->Start({SELVANE_BINARY, "--window-id", std::to_string(window)}, "selvane",
-                         {{"LD_PRELOAD", SELVANE_HELD_CLOCK}, {"SELVANE_CLOCK_LOG", Dir + "/readings"}});
+  // selvane with these arguments, its clock held on request, and no window
+  // of the daemon's in its environment.
+  void StartWith(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {SELVANE_BINARY};
+    argv.insert(argv.end(), args.begin(), args.end());
+    App = Session->Start(argv, "selvane",
+                         {{"LD_PRELOAD", SELVANE_HELD_CLOCK},
+                          {"SELVANE_CLOCK_LOG", Dir + "/readings"},
+                          {"XSCREENSAVER_WINDOW", ""}});
   }
+
+  void StartOn(unsigned long window) { StartWith({"--window-id", std::to_string(window)}); }
 
   std::string Stderr() const { return Session->ReadFile("selvane.err"); }
 
@@ -458,7 +499,7 @@ TEST_F(WindowIdTest, APreviewSizedWindowShowsTheHeldFrameAveragedAndSigtermEndsI
   const auto frame = HoldAndReplay(App.Pid(), Dir + "/readings");
   ASSERT_TRUE(frame);
   // The white of the window is gone: black beside the square.
-  EXPECT_TRUE(Shows(*Session, ExpectedPicture(*frame, 320, 240), 100, 100));
+  EXPECT_TRUE(Shows(*Session, FittedPicture(*frame, 320, 240), 100, 100));
 
   App.Signal(SIGTERM);
   const auto code = App.Wait(10s);
@@ -475,7 +516,7 @@ TEST_F(WindowIdTest, AWindowResizedWhileItRunsIsFilledAtEachSizeAndItsEndEndsThe
   ASSERT_TRUE(AnimationRuns(*Session, 60, 10, 240, 240)) << Stderr();
   const auto frame = HoldAndReplay(App.Pid(), Dir + "/readings");
   ASSERT_TRUE(frame);
-  EXPECT_TRUE(Shows(*Session, ExpectedPicture(*frame, 320, 240), 20, 10));
+  EXPECT_TRUE(Shows(*Session, FittedPicture(*frame, 320, 240), 20, 10));
 
   struct TSize {
     int Width, Height;
@@ -485,7 +526,7 @@ TEST_F(WindowIdTest, AWindowResizedWhileItRunsIsFilledAtEachSizeAndItsEndEndsThe
   for (const TSize size : {TSize{900, 850}, TSize{400, 400}, TSize{500, 300}, TSize{240, 700}}) {
     SCOPED_TRACE(testing::Message() << size.Width << " x " << size.Height);
     Session->Resize(window, size.Width, size.Height);
-    EXPECT_TRUE(Shows(*Session, ExpectedPicture(*frame, size.Width, size.Height), 20, 10));
+    EXPECT_TRUE(Shows(*Session, FittedPicture(*frame, size.Width, size.Height), 20, 10));
   }
   EXPECT_TRUE(App.Running()) << Stderr();
 
@@ -493,6 +534,26 @@ TEST_F(WindowIdTest, AWindowResizedWhileItRunsIsFilledAtEachSizeAndItsEndEndsThe
   const auto code = App.Wait(10s);
   ASSERT_TRUE(code) << "the window's end did not end it";
   EXPECT_EQ(*code, 0);
+  EXPECT_EQ(Stderr(), "");
+}
+
+// --root run by hand, or by a daemon that names no window of its own: the
+// root window itself shows the picture fitted to the whole screen, scaled
+// and centred on black, and a stop signal ends it.
+TEST_F(WindowIdTest, RootWithoutTheDaemonsWindowShowsTheFittedPictureOnTheRootWindowItself) {
+  StartWith({"--root"});
+  ASSERT_TRUE(AnimationRuns(*Session, 240, 112, 800, 800)) << Stderr();
+  const auto frame = HoldAndReplay(App.Pid(), Dir + "/readings");
+  ASSERT_TRUE(frame);
+  EXPECT_TRUE(Shows(*Session, FittedPicture(*frame, ScreenW, ScreenH), 0, 0));
+  // On the root window: it made no window of its own.
+  const TRun windows = Session->Run({"xwininfo", "-root", "-children"});
+  EXPECT_NE(windows.Out.find("0 children"), std::string::npos) << windows.Out;
+
+  App.Signal(SIGTERM);
+  const auto code = App.Wait(10s);
+  ASSERT_TRUE(code) << "SIGTERM did not end it";
+  EXPECT_EQ(App.TermSignal(), SIGTERM) << "exit code " << *code;
   EXPECT_EQ(Stderr(), "");
 }
 

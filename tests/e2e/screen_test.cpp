@@ -13,7 +13,6 @@
 #include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "present/animation.h"
@@ -41,9 +40,17 @@ class HeldClockTest : public WindowTest {
 
   void LaunchHeld(TScreen screen = {}) {
     ASSERT_NO_FATAL_FAILURE(Launch(true, screen, {{"LD_PRELOAD", SELVANE_HELD_CLOCK}, {"SELVANE_CLOCK_LOG", Log()}}));
-    // Some frames first, so the clock stops in the middle of the animation.
-    ASSERT_TRUE(WaitUntil([&] { return LitPixels(Client()) >= 1000; }, 10s)) << "the window stayed dark";
-    std::this_thread::sleep_for(700ms);
+    // Some frames first, so the clock stops in the middle of the animation:
+    // the window lit, then its picture moved on.
+    TImage lit;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          lit = Client();
+          return LitPixels(lit) >= 1000;
+        },
+        30s))
+        << "the window stayed dark";
+    ASSERT_TRUE(WaitUntil([&] { return ChangedPixels(Client(), lit) >= 50; }, 30s)) << "the picture stood still";
   }
 
   // Where the clock holder writes the readings.

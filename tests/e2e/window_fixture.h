@@ -36,17 +36,12 @@ class WindowTest : public ::testing::Test {
                         << "; the window manager lists: " << Session->Run({"wmctrl", "-l"}).Out
                         << "; the screen holds: " << Session->Run({"xwininfo", "-root", "-children"}).Out;
     Window = *window;
-    // The window manager may still be placing it: wait until it stays put.
-    TXSession::TGeometry last = Session->Geometry(Window);
-    int still = 0;
-    WaitUntil(
-        [&] {
-          const auto now = Session->Geometry(Window);
-          still = (now.X == last.X && now.Y == last.Y) ? still + 1 : 0;
-          last = now;
-          return still >= 3;
-        },
-        5s, 100ms);
+    // The window manager may still be framing and placing it: wait until it
+    // stands where the program asks, centred on the screen, frame included.
+    std::string where;
+    if (!WaitUntil([&] { return Session->Centred(Window, withWindowManager, &where); }, 30s)) {
+      ADD_FAILURE() << "the window was never placed where it asks to be, centred on the screen: " << where;
+    }
   }
 
 #ifdef SELVANE_BINARY

@@ -8,32 +8,41 @@
 // name the programs:
 //
 // Wine 8 does not bring a child window's drawing to the screen when the
-// window it is in belongs to another process (the top-level window's
-// surface is that process's): the preview is checked where it stands and
-// when it ends, through the window system, and its picture, the same fitted
-// picture as the other modes', on the screen in /s and on Linux.
+// window it is in belongs to another process: that process's DC for the
+// child has no X drawable at all (Wine's x11drv sets drawable 0, and every
+// fill ends in a BadDrawable error), so the preview's pixels exist nowhere,
+// not on the screen nor in any DC the window's owner could read. The
+// preview is checked where it stands and when it ends, through the window
+// system, and by what it asks GDI to draw: every fill of the program built
+// with faults, logged, makes exactly the fitted picture of the frame of its
+// readings once its clock stands still.
 //
 //   SELVANE_WINE                  the launcher (wine)
 //   SELVANE_WINDOWS_SCR           selvane.scr
+//   SELVANE_WINDOWS_FAULTS        the program built with faults, which takes
+//                                 the same arguments
 //   SELVANE_WINDOWS_SAVER_PARENT  saver_parent.exe
 //   WINEPREFIX                    a prefix made beforehand (wineboot)
 //
 // One X server serves the whole suite, as Wine's desktop belongs to the
 // display it first met.
 #include <gtest/gtest.h>
-#include <sys/types.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
-#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/e2e/fault_log.h"
+#include "tests/e2e/fitted_picture.h"
+#include "tests/e2e/held_frame.h"
 #include "tests/e2e/picture.h"
 #include "tests/e2e/wine_session.h"
 #include "tests/e2e/x_session.h"
@@ -88,41 +97,11 @@ TScaledFacts ExamineScaled(const TImage& screen) {
   return facts;
 }
 
-// The process of the screen saver's preview (Wine runs each Windows program
-// as a process of its own, its command line the Windows one).
-std::optional<pid_t> PreviewProcess() {
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-    std::ifstream in(entry.path() / "cmdline", std::ios::binary);
-    std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::replace(line.begin(), line.end(), '\0', ' ');
-    if (line.find("selvane.scr") != std::string::npos && line.find(" /p ") != std::string::npos) {
-      const std::string name = entry.path().filename();
-      return static_cast<pid_t>(std::stol(name));
-    }
-  }
-  return std::nullopt;
-}
-
-// The processor time a process has taken, in clock ticks.
-long CpuTicks(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  // The fields after the command's name, which ends with the last ')'.
-  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
-  std::string field;
-  long user = 0, system = 0;
-  for (int i = 3; i <= 15 && fields >> field; ++i) {
-    if (i == 14) user = std::stol(field);
-    if (i == 15) system = std::stol(field);
-  }
-  return user + system;
-}
-
 class WineSaverTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    Missing = Unset({"SELVANE_WINE", "SELVANE_WINDOWS_SCR", "SELVANE_WINDOWS_SAVER_PARENT", "WINEPREFIX"});
+    Missing = Unset({"SELVANE_WINE", "SELVANE_WINDOWS_SCR", "SELVANE_WINDOWS_FAULTS", "SELVANE_WINDOWS_SAVER_PARENT",
+                     "WINEPREFIX"});
     if (!Missing.empty()) return;
     TScreen screen;
     screen.Width = ScreenW;
@@ -152,14 +131,16 @@ class WineSaverTest : public ::testing::Test {
 
   void TearDown() override {
     if (App.Running()) App.Stop();
+    if (!PreviewDir.empty()) std::filesystem::remove_all(PreviewDir);
     Session->Run({"xdotool", "keyup", "a", "Return"});
     Session.reset();
   }
 
-  void Start(const std::vector<std::string>& args, const std::string& name = "saver") {
+  void Start(const std::vector<std::string>& args, const std::string& name = "saver",
+             const std::map<std::string, std::string>& env = {}) {
     std::vector<std::string> argv = {Given("SELVANE_WINE")};
     argv.insert(argv.end(), args.begin(), args.end());
-    App = Session->Start(argv, name);
+    App = Session->Start(argv, name, env);
   }
 
   // The screen saver's window, if one is mapped: found by its title among
@@ -200,6 +181,15 @@ class WineSaverTest : public ::testing::Test {
     return true;
   }
 
+  // Whether the log of the program built with faults shows its clock held
+  // (SELVANE_FAULT_HOLD_AT_MS=3000) and frames after that: its last three
+  // readings are one, 3 s or more after the first.
+  static bool ClockStoodStill(const std::string& log) {
+    const auto r = ReadFaultLog(log).Readings;
+    const std::size_t n = r.size();
+    return n >= 4 && r[n - 1] == r[n - 2] && r[n - 2] == r[n - 3] && r[n - 1] - r.front() >= 3000;
+  }
+
   // Does what the user does until the program ends (Wine may hand an input
   // that comes just as a window gets the keyboard to no window at all), up
   // to a deadline; it must end with 0.
@@ -217,10 +207,35 @@ class WineSaverTest : public ::testing::Test {
     EXPECT_EQ(*code, 0) << how;
   }
 
+  // Has saver_parent (a program of another process, as the screen saver
+  // settings are) run the program with /p in its window, and waits until it
+  // says the preview's child covers it.
+  void StartPreview(const std::string& program, const std::map<std::string, std::string>& env = {}) {
+    char dir[] = "/tmp/selvane-wine-saver-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    PreviewDir = dir;
+    Start({Given("SELVANE_WINDOWS_SAVER_PARENT"), "preview", WindowsPath(program), WindowsPath(PreviewDir + "/go")},
+          "parent", env);
+    ASSERT_TRUE(WaitUntil([&] { return Session->ReadFile("parent.out").find('\n') != std::string::npos; }, 60s))
+        << "the parent said nothing; stderr: " << Session->ReadFile("parent.err");
+    ASSERT_EQ(Session->ReadFile("parent.out"), "child 320x240\n");
+  }
+
+  // Has saver_parent destroy its window: the preview ends with status 0.
+  void ExpectThePreviewEndsWithItsWindow() {
+    std::ofstream(PreviewDir + "/go") << "go\n";
+    const auto code = App.Wait(90s);
+    ASSERT_TRUE(code) << "the parent did not end";
+    EXPECT_EQ(*code, 0) << Session->ReadFile("parent.out") << "; its standard error and the preview's: "
+                        << Session->ReadFile("parent.err");
+    EXPECT_EQ(Session->ReadFile("parent.out"), "child 320x240\nended 0\n");
+  }
+
   static inline std::shared_ptr<TXSession> Shared;
   static inline std::string Missing;
   std::shared_ptr<TXSession> Session;
   TProcess App;
+  std::string PreviewDir;
 };
 
 struct TEnding {
@@ -257,17 +272,8 @@ TEST_P(WineScreenTest, TheWholeScreenShowsThePictureUntilTheUserIsBack) {
   ASSERT_TRUE(App.Running()) << "the first mouse message or a tremor ended it";
 
   // The user is back. The keyboard goes to the window first: no window
-  // manager keeps it, so it is given the focus itself, until it has it.
-  const std::string id = std::to_string(*window);
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        const TRun now = Session->Run({"xdotool", "getwindowfocus"});
-        if (now.Code == 0 && now.Out == id + "\n") return true;
-        Session->Run({"xdotool", "windowfocus", id});
-        return false;
-      },
-      20s, 200ms))
-      << "the window did not get the keyboard";
+  // manager keeps it, so it is given the focus itself.
+  ASSERT_TRUE(Session->GiveKeyboard(*window, false)) << "the window did not get the keyboard";
   ASSERT_NO_FATAL_FAILURE(ExpectEndsWithZero(GetParam().Name, GetParam().Xdotool));
   EXPECT_TRUE(WaitUntil([&] { return !ScreenSaverWindow(); }, 20s)) << "its window stayed";
 }
@@ -277,31 +283,106 @@ INSTANTIATE_TEST_SUITE_P(Ways, WineScreenTest,
                                            TEnding{"PointerMoved", {"mousemove_relative", "--", "40", "30"}}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// What the whole screen shows is exactly the frame of the program's clock
+// readings, each cell a 2 by 2 block, centred on black: the program built
+// with faults, run as the screen saver, logs its readings, and its clock
+// stands still 3 s after it showed, so the screen settles on that frame.
+TEST_F(WineSaverTest, TheWholeScreenShowsExactlyTheFrameOfTheProgramsReadings) {
+  const std::string log = Session->Dir() + "/faults";
+  Start({Given("SELVANE_WINDOWS_FAULTS"), "/s"}, "saver",
+        {{"SELVANE_FAULT_LOG", log}, {"SELVANE_FAULT_HOLD_AT_MS", "3000"}});
+  const auto window = WaitForScreen();
+  ASSERT_TRUE(window) << "no window titled Selvane; stderr: " << Session->ReadFile("saver.err");
+  // Frames after the clock stood: the last three readings are one.
+  ASSERT_TRUE(WaitUntil([&] { return ClockStoodStill(Session->ReadFile("faults")); }, 60s))
+      << "the clock did not stand still: " << ReadFaultLog(Session->ReadFile("faults")).Readings.size()
+      << " readings; stderr: " << Session->ReadFile("saver.err");
+  const TColorGrid frame = ReplayedFrame(ReadFaultLog(Session->ReadFile("faults")));
+  TImage expected;
+  expected.Width = ScreenW;
+  expected.Height = ScreenH;
+  expected.Pixels.assign(static_cast<std::size_t>(ScreenW) * ScreenH, 0);
+  for (int y = 0; y < PictureSide; ++y) {
+    for (int x = 0; x < PictureSide; ++x) {
+      const TColor c = frame(y / 2 + GridMin, x / 2 + GridMin);
+      expected.Pixels[static_cast<std::size_t>(PictureTop + y) * ScreenW + PictureLeft + x] =
+          static_cast<TPixel>(RedOf(c) << 16 | GreenOf(c) << 8 | BlueOf(c));
+    }
+  }
+  long wrong = 0;
+  std::string first;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        const TImage shown = Session->Grab(0, 0, ScreenW, ScreenH);
+        if (shown.Pixels.size() != expected.Pixels.size()) return false;
+        wrong = 0;
+        for (std::size_t i = 0; i < shown.Pixels.size(); ++i) {
+          if (shown.Pixels[i] != expected.Pixels[i] && wrong++ == 0) {
+            first = std::to_string(i % ScreenW) + "," + std::to_string(i / ScreenW);
+          }
+        }
+        return wrong == 0;
+      },
+      30s, 200ms))
+      << wrong << " pixels of the screen differ from the frame of the program's readings, the first at " << first;
+
+  ASSERT_TRUE(Session->GiveKeyboard(*window, false)) << "the window did not get the keyboard";
+  ASSERT_NO_FATAL_FAILURE(ExpectEndsWithZero("Key", {"key", "a"}));
+}
+
 // The preview: a child window over the whole client area of another
 // program's window (as that program finds it), which ends with status 0
 // when that window goes.
 TEST_F(WineSaverTest, ThePreviewCoversTheWindowItIsGivenAndEndsWithIt) {
-  char dir[] = "/tmp/selvane-wine-saver-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string go = std::string(dir) + "/go";
-  Start({Given("SELVANE_WINDOWS_SAVER_PARENT"), "preview", WindowsPath(Given("SELVANE_WINDOWS_SCR")), WindowsPath(go)},
-        "parent");
-  ASSERT_TRUE(WaitUntil([&] { return Session->ReadFile("parent.out").find('\n') != std::string::npos; }, 60s))
-      << "the parent said nothing; stderr: " << Session->ReadFile("parent.err");
-  EXPECT_EQ(Session->ReadFile("parent.out"), "child 320x240\n");
+  ASSERT_NO_FATAL_FAILURE(StartPreview(Given("SELVANE_WINDOWS_SCR")));
+  // (What it draws meanwhile: ThePreviewDrawsExactlyTheFittedFrameOfItsReadings.)
+  ASSERT_NO_FATAL_FAILURE(ExpectThePreviewEndsWithItsWindow());
+}
 
-  // Its frames go on meanwhile: its process takes the processor's time.
-  const auto preview = PreviewProcess();
-  ASSERT_TRUE(preview) << "no process of selvane.scr /p";
-  const long startTicks = CpuTicks(*preview);
-  EXPECT_TRUE(WaitUntil([&] { return CpuTicks(*preview) >= startTicks + 20; }, 60s))
-      << "the preview did no work: " << CpuTicks(*preview) - startTicks << " ticks";
-  std::ofstream(go) << "go\n";
-  const auto code = App.Wait(90s);
-  std::filesystem::remove_all(dir);
-  ASSERT_TRUE(code) << "the parent did not end";
-  EXPECT_EQ(*code, 0) << Session->ReadFile("parent.out");
-  EXPECT_EQ(Session->ReadFile("parent.out"), "child 320x240\nended 0\n");
+// What the preview draws in the window another program gives it is exactly
+// the frame of its clock readings, shrunk to the window by averaging: the
+// program built with faults, run by that program with /p, logs every fill
+// it makes and holds its clock 3 s after it showed; once frames have
+// followed the hold, the fills, laid one after another on a picture of the
+// window's 320 by 240, make that picture.
+TEST_F(WineSaverTest, ThePreviewDrawsExactlyTheFittedFrameOfItsReadings) {
+  ASSERT_NO_FATAL_FAILURE(StartPreview(Given("SELVANE_WINDOWS_FAULTS"), {{"SELVANE_FAULT_LOG", Session->Dir() + "/faults"},
+                                                                         {"SELVANE_FAULT_HOLD_AT_MS", "3000"},
+                                                                         {"SELVANE_FAULT_LOG_FILLS", "1"}}));
+  std::string text;
+  ASSERT_TRUE(WaitUntil([&] { return ClockStoodStill(text = Session->ReadFile("faults")); }, 60s))
+      << "the clock did not stand still: " << ReadFaultLog(text).Readings.size() << " readings";
+
+  // Pixels no fill reached stand out.
+  constexpr TPixel Unfilled = 0xFF000000;
+  TImage drawn;
+  drawn.Width = 320;
+  drawn.Height = 240;
+  drawn.Pixels.assign(320 * 240, Unfilled);
+  std::istringstream lines(text);
+  long fills = 0;
+  for (std::string line; std::getline(lines, line);) {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    unsigned long colour = 0;
+    if (std::sscanf(line.c_str(), "p %d %d %d %d %lu", &left, &top, &right, &bottom, &colour) != 5) continue;
+    ++fills;
+    for (int y = std::max(top, 0); y < std::min(bottom, 240); ++y)
+      for (int x = std::max(left, 0); x < std::min(right, 320); ++x)
+        drawn.Pixels[static_cast<std::size_t>(y) * 320 + x] = ScreenPixel(static_cast<TColor>(colour));
+  }
+  const auto frame = FrameOfReadings(ReadFaultLog(text).Readings);
+  const TImage expected = FittedPicture(*frame, 320, 240);
+  long wrong = 0, unfilled = 0;
+  std::string first;
+  for (std::size_t i = 0; i < drawn.Pixels.size(); ++i) {
+    unfilled += drawn.Pixels[i] == Unfilled;
+    if (drawn.Pixels[i] != expected.Pixels[i] && wrong++ == 0) {
+      first = std::to_string(i % 320) + "," + std::to_string(i / 320);
+    }
+  }
+  EXPECT_EQ(wrong, 0) << "of the " << fills << " fills, " << unfilled << " pixels were left unfilled and "
+                      << wrong - unfilled << " filled otherwise than the fitted frame; the first wrong at " << first;
+  ASSERT_NO_FATAL_FAILURE(ExpectThePreviewEndsWithItsWindow());
 }
 
 // The settings: nothing to set, in a small Japanese box owned by the window
@@ -339,16 +420,7 @@ TEST_P(WineSettingsTest, TheBoxComesAndEnterEndsItWithZero) {
       60s, 100ms))
       << "no box titled 情報; stderr: " << Session->ReadFile("saver.err");
   EXPECT_FALSE(ScreenSaverWindow()) << "a window of the screen saver came up";
-  const std::string id = std::to_string(*box);
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        const TRun now = Session->Run({"xdotool", "getactivewindow"});
-        if (now.Code == 0 && now.Out == id + "\n") return true;
-        Session->Run({"xdotool", "windowactivate", id});
-        return false;
-      },
-      20s, 200ms))
-      << "the box did not get the keyboard";
+  ASSERT_TRUE(Session->GiveKeyboard(*box)) << "the box did not get the keyboard";
   ASSERT_NO_FATAL_FAILURE(ExpectEndsWithZero("Enter", {"key", "Return"}));
 }
 

@@ -176,7 +176,7 @@ void TProcess::Stop() {
   }
 }
 
-TXSession::TXSession(bool withWindowManager, TScreen screen) {
+TXSession::TXSession(bool withWindowManager, TScreen screen) : Screen_(screen) {
   char dir[] = "/tmp/selvane-e2e-XXXXXX";
   if (!mkdtemp(dir)) throw std::runtime_error("cannot make a temporary folder");
   Dir_ = dir;
@@ -344,6 +344,29 @@ TXSession::TGeometry TXSession::Geometry(unsigned long window) const {
   g.Width = attributes.width;
   g.Height = attributes.height;
   return g;
+}
+
+bool TXSession::Centred(unsigned long window, bool framed, std::string* where) const {
+  const TGeometry g = Geometry(window);
+  TFrame frame;
+  if (framed) {
+    const auto extents = FrameExtents(window);
+    if (!extents || extents->Top == 0) {
+      if (where) *where = "client area at " + std::to_string(g.X) + "," + std::to_string(g.Y) + ", not yet framed";
+      return false;
+    }
+    frame = *extents;
+  }
+  const int width = frame.Left + g.Width + frame.Right;
+  const int height = frame.Top + g.Height + frame.Bottom;
+  if (where) {
+    *where = "client area at " + std::to_string(g.X) + "," + std::to_string(g.Y) + ", " + std::to_string(g.Width) +
+             " by " + std::to_string(g.Height) + ", in a frame of " + std::to_string(frame.Left) + ", " +
+             std::to_string(frame.Right) + ", " + std::to_string(frame.Top) + ", " + std::to_string(frame.Bottom) +
+             " on a screen of " + std::to_string(Screen_.Width) + " by " + std::to_string(Screen_.Height);
+  }
+  return g.Width > 0 && std::abs(2 * (g.X - frame.Left) + width - Screen_.Width) <= 2 &&
+         std::abs(2 * (g.Y - frame.Top) + height - Screen_.Height) <= 2;
 }
 
 bool TXSession::Viewable(unsigned long window) const {

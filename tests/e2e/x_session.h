@@ -90,6 +90,8 @@ class TXSession {
   TXSession& operator=(const TXSession&) = delete;
 
   const std::string& Display() const { return Display_; }
+  // The screen it was started with (its size, depth...).
+  const TScreen& Screen() const { return Screen_; }
   const std::string& Dir() const { return Dir_; }
   // The X server's process (for measuring what it does).
   pid_t ServerPid() const { return Server_.Pid(); }
@@ -120,6 +122,12 @@ class TXSession {
     int X = 0, Y = 0, Width = 0, Height = 0;
   };
   TGeometry Geometry(unsigned long window) const;
+  // Whether the window stands where a program that centres it on the screen
+  // asks: framed, once the window manager has put its frame round it and
+  // said how wide that is (_NET_FRAME_EXTENTS), the frame centred, else its
+  // client area, each within a pixel either way. Where it stands goes into
+  // where, if given.
+  bool Centred(unsigned long window, bool framed, std::string* where = nullptr) const;
   // Gives the window the keyboard, asking again until it holds (a window
   // manager may pass over a request that comes while it is busy): through
   // the window manager where there is one, else straight. False when it
@@ -148,6 +156,7 @@ class TXSession {
  private:
   std::string Dir_;
   std::string Display_;
+  TScreen Screen_;
   TProcess Server_;
   TProcess WindowManager_;
   void* Connection_ = nullptr;  // the test's own Display*

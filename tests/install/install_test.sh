@@ -40,7 +40,11 @@ for name in $pages; do
   check "man -l shows $name's name, synopsis and exit status" 'grep -q "^NAME" "$work/$name.txt" && grep -q "^SYNOPSIS" "$work/$name.txt" && grep -q "^EXIT STATUS" "$work/$name.txt"'
 done
 sed -n '/^OPTIONS/,/^[A-Z]/p' "$work/selvane-render.txt" >"$work/options.txt"
-for option in $("$P/bin/selvane-render" --help | grep -o -- "--[a-z][a-z-]*" | sort -u); do
+help=$("$P/bin/selvane-render" --help); status=$?
+options=$(printf "%s\n" "$help" | grep -o -- "--[a-z][a-z-]*" | sort -u)
+check "the installed renderer's --help exits 0 and lists its options (status $status: $(echo $options))" \
+  '[ "$status" -eq 0 ] && printf "%s\n" "$options" | grep -qx -- --every && printf "%s\n" "$options" | grep -qx -- --png'
+for option in $options; do
   check "the renderer's man page describes $option" 'grep -q -- "$option\b" "$work/options.txt"'
 done
 

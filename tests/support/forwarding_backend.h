@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "platform/backend.h"
@@ -34,6 +35,8 @@ class TForwardingBackend final : public TBackend {
   std::optional<TRect> Failed;
   // Called before every fill; may raise the window's error itself.
   std::function<void(const TRect&)> BeforeFill;
+  // Called after every fill that was made, with its colour.
+  std::function<void(const TRect&, TColor)> AfterFill;
   // Called after every flush, which ends the drawing of one event.
   std::function<void()> AfterFlush;
   // Called with every event before the toolkit handles it.
@@ -48,6 +51,7 @@ class TForwardingBackend final : public TBackend {
   TWindowHandle MakeWindow(const TWindowParams& params) override { return Inner_.MakeWindow(params); }
   void DestroyWindow(TWindowHandle window) override { Inner_.DestroyWindow(window); }
   void ShowWindow(TWindowHandle window, bool visible) override { Inner_.ShowWindow(window, visible); }
+  int PictureAreas(TWindowHandle window, std::span<TRect> areas) override { return Inner_.PictureAreas(window, areas); }
   void FillRect(TWindowHandle window, const TRect& rect, TColor color) override {
     if (BeforeFill) BeforeFill(rect);
     if (Fills++ == FailAt) {
@@ -55,6 +59,7 @@ class TForwardingBackend final : public TBackend {
       throw EOutOfResources(FailureMessage);
     }
     Inner_.FillRect(window, rect, color);
+    if (AfterFill) AfterFill(rect, color);
   }
   bool Flush(TWindowHandle window) override {
     const bool kept = Inner_.Flush(window);

@@ -2,10 +2,19 @@
 // boxes on Linux and under Wine, and for counting frames: the real entry,
 // window and boxes on the system's backend, with the program's services
 // wrapped as the environment says, and on Linux the program's own options
-// (--root, --window-id ID). Built only with the tests; the program itself has
+// (--root, --window-id ID), on Windows those of the screen saver (/s, /p HWND,
+// /c) when it is given any. Built only with the tests; the program itself has
 // no such switches.
 //
 //   SELVANE_FAULT_RESOLUTION=1   the timer-resolution request is refused
+//   SELVANE_FAULT_HOLD_AT_MS=N   from the first frame whose clock reading lies
+//                                N ms or more after the show reading, the
+//                                clock stands still, so the picture settles
+//                                on one known frame
+//   SELVANE_FAULT_LOG_FILLS=1    also each fill made in the log ("p LEFT TOP
+//                                RIGHT BOTTOM COLOUR", the colour as
+//                                0x00BBGGRR in decimal): what the window was
+//                                asked to show
 //   SELVANE_FAULT_FILL_AT_MS=N   the first fill of the first frame whose clock
 //                                reading lies N ms or more after the show
 //                                reading fails, as a window that cannot be
@@ -116,9 +125,17 @@ constexpr std::uint32_t RefusedResolution = 1;
 int main(int argc, char** argv) {
   using namespace selvane;
 #ifdef _WIN32
-  (void)argc;
-  (void)argv;
-  const TShowOptions show;
+  // With no argument the window, as selvane.exe; with any, the screen saver.
+  TShowOptions show;
+  if (argc > 1) {
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    const TParsedOptions parsed = ParseScreenSaverArguments(args);
+    if (!parsed.Options) {
+      std::fprintf(stderr, "selvane: %s\n", parsed.Error.c_str());
+      return 2;
+    }
+    show = *parsed.Options;
+  }
 #else
   const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
   const TParsedOptions parsed = ParseHackArguments(args, std::getenv("XSCREENSAVER_WINDOW"));
@@ -138,6 +155,7 @@ int main(int argc, char** argv) {
     }
 
     const long failAtMs = EnvNumber("SELVANE_FAULT_FILL_AT_MS", -1);
+    const long holdAtMs = EnvNumber("SELVANE_FAULT_HOLD_AT_MS", -1);
     if (const char* path = std::getenv("SELVANE_FAULT_LOG")) Log = std::fopen(path, "w");
     long readings = 0;
     std::uint32_t showReading = 0, lastReading = 0;
@@ -147,6 +165,7 @@ int main(int argc, char** argv) {
       if (readings == 0) showReading = now;
       lastReading = now;
       ++readings;
+      if (holdAtMs >= 0 && readings > 1 && now - showReading >= static_cast<std::uint32_t>(holdAtMs)) frozen = true;
       // Every reading after the first starts a frame, whose fills follow
       // until the flush that ends it.
       inFrame = readings > 1;
@@ -159,6 +178,12 @@ int main(int argc, char** argv) {
       LogLine("f " + std::to_string(readings - 1));
       throw platform::EOutOfResources("ウィンドウに描画できません (テストによる障害)");
     };
+    if (EnvNumber("SELVANE_FAULT_LOG_FILLS", 0) != 0) {
+      faulty.AfterFill = [](const TRect& r, TColor colour) {
+        LogLine("p " + std::to_string(r.Left) + " " + std::to_string(r.Top) + " " + std::to_string(r.Right) + " " +
+                std::to_string(r.Bottom) + " " + std::to_string(colour));
+      };
+    }
     faulty.AfterFlush = [&] { inFrame = false; };
     faulty.BeforeEvent = [](const platform::TEvent& event) {
       if (event.Kind == platform::TEventKind::KeyDown) LogLine("k " + std::to_string(event.Key));

@@ -14,6 +14,8 @@
 #define STBI_ONLY_PNG
 #include <stb_image.h>
 
+#include "tests/support/png_intact.h"
+
 namespace selvane {
 namespace {
 
@@ -44,6 +46,7 @@ void PaintFrame(TPixelCanvas& canvas, long long k) {
 void ExpectFrame(const TPictureJob& job, const std::vector<TColor>& want) {
   int width = 0, height = 0, channels = 0;
   const auto png = job.Png.Bytes();
+  EXPECT_TRUE(IntactPng(png)) << "frame " << job.Frame;
   unsigned char* decoded = stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &width, &height, &channels, 3);
   ASSERT_NE(decoded, nullptr) << stbi_failure_reason();
   int wrongPng = 0, wrongRgb = 0;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "present/animation.h"
+#include "tests/support/png_intact.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
@@ -79,6 +80,7 @@ TEST(PngEncoder, DecodesToTheCanvasPixelForPixel) {
     ASSERT_TRUE(encoder.Encode(*canvas));
     const auto bytes = encoder.Bytes();
     EXPECT_EQ(ColourType(bytes), c.Type);
+    EXPECT_TRUE(IntactPng(bytes));
     int width = 0, height = 0, channels = 0;
     unsigned char* pixels =
         stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 3);
@@ -98,6 +100,40 @@ TEST(PngEncoder, DecodesToTheCanvasPixelForPixel) {
     const std::vector<std::uint8_t> first(bytes.begin(), bytes.end());
     ASSERT_TRUE(encoder.Encode(*canvas));
     EXPECT_TRUE(std::equal(first.begin(), first.end(), encoder.Bytes().begin(), encoder.Bytes().end()));
+  }
+}
+
+// The checks a decoder may skip are all there to be made: a picture with one
+// byte changed fails them, in a chunk's CRC, and in the image data or the
+// Adler-32 that ends it even with the chunk's CRC made anew.
+TEST(PngEncoder, AChangedByteFailsThePicturesOwnChecks) {
+  TPngEncoder encoder;
+  ASSERT_TRUE(encoder.Encode(*Painted([](TPixelCanvas& c) { Frame(c, 2500); })));
+  const std::vector<std::uint8_t> whole(encoder.Bytes().begin(), encoder.Bytes().end());
+  ASSERT_TRUE(IntactPng(whole));
+  // The last chunk before IEND (12 bytes) is the image data's.
+  std::size_t idat = 8, next = 8;
+  while (next < whole.size() - 12) {
+    idat = next;
+    next += 12 + (std::size_t{whole[next]} << 24 | std::size_t{whole[next + 1]} << 16 |
+                  std::size_t{whole[next + 2]} << 8 | whole[next + 3]);
+  }
+  ASSERT_EQ(std::string(whole.begin() + idat + 4, whole.begin() + idat + 8), "IDAT");
+  const std::size_t crc = whole.size() - 16, adler = crc - 4;
+  struct Case {
+    const char* Name;
+    std::size_t At;
+    bool NewCrc;
+  };
+  for (const Case c : {Case{"the IHDR chunk's CRC", 29, false}, Case{"the IDAT chunk's CRC", crc + 1, false},
+                       Case{"the image data", (idat + adler) / 2, true}, Case{"the Adler-32", adler + 2, true}}) {
+    std::vector<std::uint8_t> damaged = whole;
+    damaged[c.At] ^= 0x10;
+    if (c.NewCrc) {
+      const auto sum = static_cast<std::uint32_t>(crc32(0, damaged.data() + idat + 4, static_cast<uInt>(crc - idat - 4)));
+      for (int k = 0; k < 4; ++k) damaged[crc + k] = static_cast<std::uint8_t>(sum >> (24 - 8 * k));
+    }
+    EXPECT_FALSE(IntactPng(damaged)) << c.Name;
   }
 }
 

@@ -45,6 +45,13 @@ check "raw grid size" '[ "$(stat -c %s "$work/raw/deeper/frame-00001.raw")" -eq 
 # Row 0, column -10 lies in the core (the centre cell itself has a near star over it).
 centre=$(od -An -tx4 -j $(((200 * 401 + 190) * 4)) -N4 "$work/raw/deeper/frame-00000.raw" | tr -d ' ')
 check "core colour in the core" '[ "$centre" = "00e0ffff" ]'
+# Whole by their own checks, which a decoder may skip: every chunk's CRC, and
+# the zlib stream of the image data with its Adler-32 (pngcheck inflates it).
+if command -v pngcheck >/dev/null; then
+  check "png files pass pngcheck (every CRC, the zlib stream and its Adler-32)" 'pngcheck -q "$work"/png/frame-*.png'
+else
+  check "pngcheck is there to check the png files (scripts/deps.sh names its package)" false
+fi
 check "no temporary files left" '[ -z "$(ls -A "$work/png" | grep -v "^frame-0000[0-2].png$")" ]'
 
 touch "$work/file"
@@ -55,7 +62,8 @@ for args in "--at 1 --png $work/file" "--at 1 --raw $work/file/sub" "--at x" "--
 done
 out=$("$render" --at 1 --png "$work/file" 2>/dev/null)
 check "nothing on stdout when the arguments are bad" '[ -z "$out" ]'
-check "--help exits 0" '"$render" --help | grep -q -- --every'
+help=$("$render" --help); status=$?
+check "--help exits 0 and names the options" '[ "$status" -eq 0 ] && printf "%s\n" "$help" | grep -q -- --every'
 out=$("$render" --version); status=$?
 check "--version prints the project's version on one line and exits 0" '[ "$status" -eq 0 ] && [ "$out" = "selvane-render $version" ]'
 
