@@ -22,6 +22,13 @@
 //                                also what each box showed ("box caption=...
 //                                text=... button=... icon=error|none"), read
 //                                while it is up. Each line is on disk at once.
+//   SELVANE_FAULT_DPI_CHANGE=DPI   (Windows) a second after the window is
+//                                shown, it is told that it is now on a
+//                                monitor of DPI dots per inch, as Windows
+//                                tells a window moved to a monitor of another
+//                                scale (WM_DPICHANGED), the place suggested
+//                                being where it stands; logged as "moved
+//                                dpi=DPI".
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -107,6 +114,34 @@ void CALLBACK WatchBoxes(HWND, UINT, UINT_PTR, DWORD) {
   if (box && !boxUp) LogLine(DescribeBox(box));
   boxUp = box != nullptr;
 }
+// The monitor's scale the window is told of, and when its window was first
+// seen on the screen (0: not yet).
+UINT ChangedDpi = 0;
+ULONGLONG WindowSeenAt = 0;
+
+BOOL CALLBACK FindMainWindow(HWND hwnd, LPARAM out) {
+  wchar_t name[32];
+  if (GetClassNameW(hwnd, name, 32) && std::wcscmp(name, L"SelvaneForm") == 0 && IsWindowVisible(hwnd)) {
+    *reinterpret_cast<HWND*>(out) = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// A thread timer, as WatchBoxes: tells the window of the monitor's new scale
+// once, as the system would, with the window's own place as the suggestion.
+void CALLBACK ChangeDpi(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND window = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), &FindMainWindow, reinterpret_cast<LPARAM>(&window));
+  if (!window) return;
+  if (WindowSeenAt == 0) WindowSeenAt = GetTickCount64();
+  if (GetTickCount64() - WindowSeenAt < 1000) return;
+  KillTimer(nullptr, timer);
+  RECT place{};
+  GetWindowRect(window, &place);
+  SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(ChangedDpi, ChangedDpi), reinterpret_cast<LPARAM>(&place));
+  LogLine("moved dpi=" + std::to_string(ChangedDpi));
+}
 #else
 constexpr std::uint32_t RefusedResolution = 1;
 #endif
@@ -171,6 +206,8 @@ int main(int argc, char** argv) {
     };
 #ifdef _WIN32
     if (Log) SetTimer(nullptr, 0, 50, &WatchBoxes);
+    ChangedDpi = static_cast<UINT>(EnvNumber("SELVANE_FAULT_DPI_CHANGE", 0));
+    if (ChangedDpi != 0) SetTimer(nullptr, 0, 50, &ChangeDpi);
 #endif
 
     result = RunSelvane(faulty, show);
