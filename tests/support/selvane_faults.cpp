@@ -79,13 +79,26 @@ std::string Utf8(const wchar_t* text) {
   return out;
 }
 
-BOOL CALLBACK FindBox(HWND hwnd, LPARAM out) {
-  wchar_t name[16];
-  if (GetClassNameW(hwnd, name, 16) && std::wcscmp(name, L"#32770") == 0 && IsWindowVisible(hwnd)) {
-    *reinterpret_cast<HWND*>(out) = hwnd;
+// A visible window of this thread of the class named, by EnumThreadWindows.
+struct TClassSearch {
+  const wchar_t* Name;
+  HWND Found = nullptr;
+};
+
+BOOL CALLBACK FindOfClass(HWND hwnd, LPARAM search) {
+  auto& wanted = *reinterpret_cast<TClassSearch*>(search);
+  wchar_t name[32];
+  if (GetClassNameW(hwnd, name, 32) && std::wcscmp(name, wanted.Name) == 0 && IsWindowVisible(hwnd)) {
+    wanted.Found = hwnd;
     return FALSE;
   }
   return TRUE;
+}
+
+HWND ThreadWindowOfClass(const wchar_t* name) {
+  TClassSearch search{name};
+  EnumThreadWindows(GetCurrentThreadId(), &FindOfClass, reinterpret_cast<LPARAM>(&search));
+  return search.Found;
 }
 
 // The system's box: its text is the static control 0xFFFF, its button IDOK,
@@ -109,8 +122,7 @@ std::string DescribeBox(HWND box) {
 // program's own or the box's, and reads each box once while it is up.
 void CALLBACK WatchBoxes(HWND, UINT, UINT_PTR, DWORD) {
   static bool boxUp = false;
-  HWND box = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), &FindBox, reinterpret_cast<LPARAM>(&box));
+  const HWND box = ThreadWindowOfClass(L"#32770");
   if (box && !boxUp) LogLine(DescribeBox(box));
   boxUp = box != nullptr;
 }
@@ -119,20 +131,10 @@ void CALLBACK WatchBoxes(HWND, UINT, UINT_PTR, DWORD) {
 UINT ChangedDpi = 0;
 ULONGLONG WindowSeenAt = 0;
 
-BOOL CALLBACK FindMainWindow(HWND hwnd, LPARAM out) {
-  wchar_t name[32];
-  if (GetClassNameW(hwnd, name, 32) && std::wcscmp(name, L"SelvaneForm") == 0 && IsWindowVisible(hwnd)) {
-    *reinterpret_cast<HWND*>(out) = hwnd;
-    return FALSE;
-  }
-  return TRUE;
-}
-
 // A thread timer, as WatchBoxes: tells the window of the monitor's new scale
 // once, as the system would, with the window's own place as the suggestion.
 void CALLBACK ChangeDpi(HWND, UINT, UINT_PTR timer, DWORD) {
-  HWND window = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), &FindMainWindow, reinterpret_cast<LPARAM>(&window));
+  const HWND window = ThreadWindowOfClass(L"SelvaneForm");
   if (!window) return;
   if (WindowSeenAt == 0) WindowSeenAt = GetTickCount64();
   if (GetTickCount64() - WindowSeenAt < 1000) return;
