@@ -109,11 +109,15 @@ add_custom_command(OUTPUT ${icon}
   VERBATIM)
 
 # The resources: the icon under the name the window class loads (SELVANE),
-# first in the file so Explorer shows it, and the version.
+# first in the file so Explorer shows it, the version, and the manifest that
+# declares the program aware of each monitor's scale
+# (data/windows/selvane.manifest), which the window's size follows.
 enable_language(RC)
+set(manifest ${PROJECT_SOURCE_DIR}/data/windows/selvane.manifest)
 set(rc ${PROJECT_BINARY_DIR}/selvane.rc)
 file(WRITE ${rc} "// Made by cmake/windows.cmake: selvane.exe's icon and version.
 SELVANE ICON \"${icon}\"
+1 24 \"${manifest}\"
 
 1 VERSIONINFO
 FILEVERSION ${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},0
@@ -142,7 +146,7 @@ END
 ")
 add_custom_target(selvane_windows_icon DEPENDS ${icon})
 target_sources(selvane PRIVATE ${rc})
-set_source_files_properties(${rc} TARGET_DIRECTORY selvane PROPERTIES OBJECT_DEPENDS ${icon})
+set_source_files_properties(${rc} TARGET_DIRECTORY selvane PROPERTIES OBJECT_DEPENDS "${icon};${manifest}")
 add_dependencies(selvane selvane_windows_icon)
 
 # The screen saver's resources: the same icon and version, and the name
@@ -160,7 +164,7 @@ BEGIN
 END
 ")
 target_sources(selvane_scr PRIVATE ${scr_rc})
-set_source_files_properties(${scr_rc} TARGET_DIRECTORY selvane_scr PROPERTIES OBJECT_DEPENDS ${icon})
+set_source_files_properties(${scr_rc} TARGET_DIRECTORY selvane_scr PROPERTIES OBJECT_DEPENDS "${icon};${manifest}")
 add_dependencies(selvane_scr selvane_windows_icon)
 
 # The renderer's resources: the same icon and version, under its own name, so
@@ -173,6 +177,8 @@ string(REPLACE "\"OriginalFilename\", \"selvane.exe\"" "\"OriginalFilename\", \"
 string(REPLACE "\"InternalName\", \"selvane\"" "\"InternalName\", \"selvane-render\"" render_text "${render_text}")
 string(REPLACE "\"FileDescription\", \"Selvane\"" "\"FileDescription\", \"Selvane renderer\"" render_text
   "${render_text}")
+# (It opens no window, so the scale of a monitor is nothing to it.)
+string(REPLACE "1 24 \"${manifest}\"\n" "" render_text "${render_text}")
 if(icon_render_target STREQUAL "selvane-render")
   # Built on Windows itself, the renderer makes the icon's pictures, so it
   # cannot carry the icon: the version alone.
@@ -184,6 +190,15 @@ else()
   target_sources(selvane-render PRIVATE ${render_rc})
   set_source_files_properties(${render_rc} TARGET_DIRECTORY selvane-render PROPERTIES OBJECT_DEPENDS ${icon})
   add_dependencies(selvane-render selvane_windows_icon)
+endif()
+
+# The program built with faults stands in for selvane.exe in the window's
+# tests under Wine (tests/windows): it declares the same awareness.
+if(TARGET selvane_faults)
+  set(faults_rc ${PROJECT_BINARY_DIR}/selvane_faults.rc)
+  file(WRITE ${faults_rc} "// Made by cmake/windows.cmake: the manifest of selvane.exe.\n1 24 \"${manifest}\"\n")
+  target_sources(selvane_faults PRIVATE ${faults_rc})
+  set_source_files_properties(${faults_rc} TARGET_DIRECTORY selvane_faults PROPERTIES OBJECT_DEPENDS ${manifest})
 endif()
 
 # The installer and the zip.

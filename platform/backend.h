@@ -11,6 +11,8 @@
 //   ShowWindow             shown and hidden,
 //   DestroyWindow          destroyed
 //   PictureAreas           where a given window shows the picture
+//   ShownClientArea        where the program's own window shows its client
+//                          area when not pixel for pixel (a scaled desktop)
 //   FillRect / Flush       solid fills on a window; the touched area brought
 //                          to the screen at the display's pace, a lost
 //                          surface reported
@@ -71,6 +73,9 @@ struct TWindowParams {
   TWindowKind Kind = TWindowKind::Own;
   std::uint64_t Given = 0;
   std::string_view Caption;
+  // In the desktop's units: on a desktop of whole scale k
+  // (platform/desktop_scale.h) the backend makes the client area k times
+  // this in pixels, and says so through ShownClientArea.
   int ClientWidth = 0;
   int ClientHeight = 0;
   // A fixed dialog frame (title bar with a close box, not resizable);
@@ -178,6 +183,18 @@ class TBackend {
   // surface, as after a change of size). A backend that makes only Own
   // windows keeps this default.
   virtual int PictureAreas(TWindowHandle /*window*/, std::span<TRect> /*areas*/) { return 0; }
+
+  // Where an Own window shows its client area, in its pixels, when that is
+  // not pixel for pixel as made: on a desktop of whole scale k the area k
+  // times the client size, which the toolkit fills with the picture in k by
+  // k blocks (the fitting a given window has); where the window cannot be
+  // that large (a page in a small viewport), what it has, which the picture
+  // is fitted into. False, leaving the area alone: pixel for pixel, as a
+  // backend that does not scale keeps. Asked once the window is made and
+  // each time it is to be drawn whole; the scale may change meanwhile (a
+  // window moved to a monitor of another scale), and an exposure follows
+  // such a change.
+  virtual bool ShownClientArea(TWindowHandle /*window*/, TRect& /*area*/) { return false; }
 
   // Fills the pixels x = Left..Right-1, y = Top..Bottom-1 of the client area
   // that the window has; the rest are left out without error. A colour with

@@ -1,8 +1,9 @@
 // A form's drawing surface: a solid brush and rectangle fills on the form's
 // window. It is the presenter's two-operation canvas itself, so a painted run
 // goes from the presenter to the window's backend in one call; in a window
-// the program is given (a screen saver's), through the fitted picture, which
-// scales or shrinks it to the window's size.
+// the program is given (a screen saver's), or in its own window on a scaled
+// desktop, through the fitted picture, which scales or shrinks it to the
+// window's size.
 #pragma once
 
 #include <memory>
@@ -44,6 +45,8 @@ class TCanvas final : public TPaintCanvas {
   // into these areas of the window (see fitted_picture.h); called again when
   // the areas change.
   void FitPicture(int width, int height, std::span<const TRect> areas);
+  // From now on the fills land on the window pixel for pixel again.
+  void Unfit() { Fitted_.reset(); }
   // Draws what the fitted picture holds back (its shrunk pixels); nothing
   // when the picture is not fitted.
   void FlushPicture();

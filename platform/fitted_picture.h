@@ -1,6 +1,8 @@
 // The program's picture of fixed size (the form's client area, 400 by 400)
 // fitted into a window of whatever size it is given, as a screen saver's
-// window is: the full screen, or a small preview. In each area of the window
+// window is: the full screen, or a small preview; and into the program's own
+// window on a scaled desktop, whose client area is k times the picture (or,
+// for a page in a small viewport, less). In each area of the window
 // (the whole window, or one monitor's part of it):
 //   - at the picture's size or more, the exact picture scaled by the largest
 //     whole factor k that fits, each pixel a k by k block, centred on the

@@ -98,10 +98,22 @@ void TForm::CreateHandle() {
   Handle_ = Backend_.MakeWindow(params);
   Canvas.Bind(&Backend_, Handle_);
   Fitted_ = params.Kind != TWindowKind::Own;
-  if (Fitted_) FitToWindow();
+  FitToWindow();
 }
 
 void TForm::FitToWindow() {
+  if (!Fitted_) {
+    // The program's own window: pixel for pixel, unless the desktop's scale
+    // makes the client area larger (or a page's viewport smaller); then the
+    // picture is fitted into it as into a given window, in whole blocks.
+    TRect shown;
+    if (Backend_.ShownClientArea(Handle_, shown)) {
+      Canvas.FitPicture(ClientWidth, ClientHeight, std::span<const TRect>(&shown, 1));
+    } else {
+      Canvas.Unfit();
+    }
+    return;
+  }
   TRect areas[TFittedPicture::MaxAreas];
   const int count = Backend_.PictureAreas(Handle_, areas);
   Canvas.FitPicture(ClientWidth, ClientHeight, std::span<const TRect>(areas, static_cast<std::size_t>(count)));
@@ -120,9 +132,9 @@ void TForm::Show() {
 
 void TForm::HandlePaint() {
   if (Handle_ != 0) {
-    // The window's size may have changed since: the picture is laid out for
-    // the size it has now, and drawn whole.
-    if (Fitted_) FitToWindow();
+    // The window's size (or its desktop's scale) may have changed since: the
+    // picture is laid out for the size it has now, and drawn whole.
+    FitToWindow();
     // The display keeps no copy of a covered window: what comes back starts
     // from the background colour.
     Backend_.FillRect(Handle_, TRect{0, 0, 1 << 20, 1 << 20}, Color);

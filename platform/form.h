@@ -110,6 +110,12 @@ class TForm : public TObject {
   TColor Color = clBlack;
   TPosition Position = poDesigned;
   TFont Font;
+  // The metrics the description was laid out with: text TextHeight pixels
+  // high at PixelsPerInch dots per inch. On a desktop of another scale the
+  // same text is that many times higher, and the form's client area grows by
+  // the same ratio, taken to the whole factor of platform/desktop_scale.h
+  // (the backend measures the scale; the picture grows with the area, each
+  // pixel a block).
   int PixelsPerInch = 96;
   int TextHeight = 12;
   bool OldCreateOrder = false;
@@ -146,8 +152,9 @@ class TForm : public TObject {
   // Raises OnShow while the window is hidden, then shows it.
   void Show();
   // A paint request: clears the client area to Color, brings it to the
-  // screen, then raises OnPaint. In a given window the picture is first
-  // fitted anew to the window's size.
+  // screen, then raises OnPaint. In a given window, or in a window of its own
+  // on a scaled desktop, the picture is first fitted anew to the window's
+  // size.
   void HandlePaint();
   // Brings what the canvas drew since the last flush to the screen. Returns
   // false when the window's surface was lost, so the picture must be redrawn.
@@ -169,6 +176,8 @@ class TForm : public TObject {
   bool Visible_ = false;
   TWindowHandle Handle_ = 0;
   // Drawn in a window it was given: the canvas fits the client area to it.
+  // (A window of its own is fitted only where the backend shows its client
+  // area at another size: see TBackend::ShownClientArea.)
   bool Fitted_ = false;
   std::vector<TTimer*> Timers_;
   std::vector<std::unique_ptr<TTimer>> Components_;

@@ -27,6 +27,7 @@
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/sdl/x11_quirks.h"
+#include "platform/sdl/x11_scale.h"
 #include "platform/sdl/x11_wait.h"
 
 namespace selvane::platform {
@@ -129,6 +130,9 @@ struct TWindow {
   // shown where the window manager tells it, else at its first event.
   bool CentrePending = false;
   bool EverShown = false;
+  // The client area in pixels when the desktop's scale makes it larger than
+  // the form's client size; empty: pixel for pixel.
+  TRect Scaled{};
 };
 
 class TSdlBackend final : public TBackend {
@@ -187,6 +191,7 @@ class TSdlBackend final : public TBackend {
       // nothing on the display that the end of the connection does not undo.
       LeaveToExit_ = true;
       Fullscreen_ = std::make_unique<TFullscreenFollower>();
+      Scale_ = X11DesktopScale();
     }
     Opened_ = true;
   }
@@ -218,12 +223,15 @@ class TSdlBackend final : public TBackend {
     const int x = params.Centred ? int(SDL_WINDOWPOS_CENTERED) : params.Left;
     const int y = params.Centred ? int(SDL_WINDOWPOS_CENTERED) : params.Top;
     const std::string caption(params.Caption);
-    SDL_Window* window = SDL_CreateWindow(caption.c_str(), x, y, params.ClientWidth, params.ClientHeight, flags);
+    // The client size at the desktop's scale.
+    const int width = params.ClientWidth * Scale_, height = params.ClientHeight * Scale_;
+    SDL_Window* window = SDL_CreateWindow(caption.c_str(), x, y, width, height, flags);
     if (!window) throw EDisplayUnavailable(std::string("cannot open the window (") + SDL_GetError() + ")");
     SetLegacyTitle(window, caption.c_str());
     TWindow entry;
     entry.CentrePending = params.Centred;
-    return Keep(std::move(entry), window, params.ClientWidth, params.ClientHeight);
+    if (Scale_ != 1) entry.Scaled = TRect{0, 0, width, height};
+    return Keep(std::move(entry), window, width, height);
   }
 
   // Takes the window made into the list, with its pixels at that size (0 by
@@ -291,6 +299,13 @@ class TSdlBackend final : public TBackend {
     return 1;
   }
 
+  bool ShownClientArea(TWindowHandle handle, TRect& area) override {
+    const TWindow* window = Find(handle);
+    if (!window || window->Scaled.Right == 0) return false;
+    area = window->Scaled;
+    return true;
+  }
+
   void FillRect(TWindowHandle handle, const TRect& rect, TColor color) override {
     TWindow* window = Find(handle);
     if (!window) throw EOutOfResources("ウィンドウがありません");
@@ -318,7 +333,7 @@ class TSdlBackend final : public TBackend {
   // timers and paints and passes over their input) and the due timers. When
   // the sink wants no more (a stop signal came), the box goes at once.
   int ShowMessageBox(const TMessageBoxRequest& request) override {
-    TSdlDialog dialog(request, OwnerOfBox());
+    TSdlDialog dialog(request, OwnerOfBox(), Scale_);
     if (!dialog.Shown()) {
       WriteReportLine(request.Caption, request.Text);
       return -1;
@@ -597,6 +612,10 @@ class TSdlBackend final : public TBackend {
   bool Closed_ = false;
   bool LeaveToExit_ = false;
   bool X11_ = false;
+  // The desktop's whole scale (platform/desktop_scale.h), read once at the
+  // start: the program's windows and boxes are made that many times their
+  // size.
+  int Scale_ = 1;
   std::vector<TWindow> Windows_;
   TWindow* Last_ = nullptr;
   std::unique_ptr<TFullscreenFollower> Fullscreen_;

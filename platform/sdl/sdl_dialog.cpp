@@ -2,7 +2,9 @@
 // text, drawn on the window's surface (text through SDL2_ttf, the icon by
 // coverage), and worked by the keys and the mouse.
 //
-// Layout, at the desktop's usual 96 dots per inch:
+// Layout, at the desktop's usual 96 dots per inch; on a desktop of whole
+// scale k every size below is k times as large, the text set at k times its
+// size by the font itself (never a picture blown up):
 //
 //   +--------------------------------------------+
 //   |  (X)  text, wrapped to at most              |  white
@@ -101,6 +103,9 @@ void Blend(SDL_Surface* source, SDL_Surface* target, int x, int y) {
 
 struct TSdlDialog::TImpl {
   TMessageBoxRequest Request;
+  // The desktop's whole scale: every size of the layout is this many times
+  // the one above.
+  int Scale = 1;
   SDL_Window* Window = nullptr;
   bool TtfStarted = false;
   TTF_Font* Font = nullptr;
@@ -148,7 +153,7 @@ struct TSdlDialog::TImpl {
     ShowsEveryCharacter = file->ShowsEveryCharacter;
     if (TTF_Init() != 0) return false;
     TtfStarted = true;
-    Font = TTF_OpenFontIndex(file->Path.c_str(), TextPixels, file->Index);
+    Font = TTF_OpenFontIndex(file->Path.c_str(), S(TextPixels), file->Index);
     if (!Font) return false;
     TTF_SetFontHinting(Font, TTF_HINTING_LIGHT);
     return Show(owner);
@@ -162,6 +167,9 @@ struct TSdlDialog::TImpl {
     Layout(AreaWidth, AreaHeight);
     return MakeWindow(owner);
   }
+
+  // A size of the layout at the desktop's scale.
+  int S(int size) const { return size * Scale; }
 
   int Measure(std::string_view text) const {
     int width = 0, height = 0;
@@ -182,13 +190,16 @@ struct TSdlDialog::TImpl {
     Buttons.clear();
     Labels.clear();
     const int buttons = static_cast<int>(Request.Buttons.size());
-    const int bandHeight = buttons > 0 ? BandPadding + ButtonHeight + BandPadding : 0;
-    const int textRoom = std::clamp(maxWidth - Margin - IconSize - IconGap - Margin, 8 * TextPixels, MaxTextWidth);
+    const int margin = S(Margin), iconSize = S(IconSize), iconGap = S(IconGap);
+    const int bandPadding = S(BandPadding), buttonHeight = S(ButtonHeight), buttonGap = S(ButtonGap);
+    const int bandHeight = buttons > 0 ? bandPadding + buttonHeight + bandPadding : 0;
+    const int textRoom =
+        std::clamp(maxWidth - margin - iconSize - iconGap - margin, 8 * S(TextPixels), S(MaxTextWidth));
     std::vector<std::string> lines =
         WrapText(Request.Text, textRoom, [this](std::string_view piece) { return Measure(piece); });
-    LineSkip = TTF_FontLineSkip(Font) + LineGap;
+    LineSkip = TTF_FontLineSkip(Font) + S(LineGap);
     // Lines that do not fit: the last that does ends in an ellipsis.
-    const auto fitting = static_cast<std::size_t>(std::max((maxHeight - 2 * Margin - bandHeight) / LineSkip, 1));
+    const auto fitting = static_cast<std::size_t>(std::max((maxHeight - 2 * margin - bandHeight) / LineSkip, 1));
     if (lines.size() > fitting) {
       lines.resize(fitting);
       std::string& last = lines.back();
@@ -207,36 +218,37 @@ struct TSdlDialog::TImpl {
     const int textHeight = LineSkip * static_cast<int>(lines.size());
 
     // Buttons of their usual width, narrower where the area is.
-    int buttonWidth = ButtonWidth;
-    for (const std::string& label : Request.Buttons) buttonWidth = std::max(buttonWidth, Measure(label) + 24);
-    const int gaps = std::max(buttons - 1, 0) * ButtonGap;
-    if (buttons > 0 && buttons * buttonWidth + gaps + 2 * BandPadding > maxWidth) {
-      buttonWidth = std::max((maxWidth - 2 * BandPadding - gaps) / buttons, 1);
+    int buttonWidth = S(ButtonWidth);
+    for (const std::string& label : Request.Buttons) buttonWidth = std::max(buttonWidth, Measure(label) + S(24));
+    const int gaps = std::max(buttons - 1, 0) * buttonGap;
+    if (buttons > 0 && buttons * buttonWidth + gaps + 2 * bandPadding > maxWidth) {
+      buttonWidth = std::max((maxWidth - 2 * bandPadding - gaps) / buttons, 1);
     }
     const int buttonsWidth = buttons * buttonWidth + gaps;
 
     const int contentWidth =
-        std::max(IconSize + IconGap + textWidth, std::min(MinContentWidth, maxWidth - 2 * Margin));
-    Width = std::max(Margin + contentWidth + Margin, buttonsWidth + 2 * BandPadding);
-    const int contentHeight = std::max(IconSize, textHeight);
-    BandTop = Margin + contentHeight + Margin;
+        std::max(iconSize + iconGap + textWidth, std::min(S(MinContentWidth), maxWidth - 2 * margin));
+    Width = std::max(margin + contentWidth + margin, buttonsWidth + 2 * bandPadding);
+    const int contentHeight = std::max(iconSize, textHeight);
+    BandTop = margin + contentHeight + margin;
     Height = BandTop + bandHeight;
 
     // A short text stands level with the icon's middle.
-    IconAt = SDL_Point{Margin, Margin + (contentHeight - IconSize) / 2};
-    TextAt = SDL_Point{Margin + IconSize + IconGap, Margin + (contentHeight - textHeight) / 2};
+    IconAt = SDL_Point{margin, margin + (contentHeight - iconSize) / 2};
+    TextAt = SDL_Point{margin + iconSize + iconGap, margin + (contentHeight - textHeight) / 2};
 
-    IconPixels.assign(static_cast<std::size_t>(IconSize) * IconSize, 0);
-    PaintErrorIcon(IconPixels, IconSize);
-    Icon = TSurface(SDL_CreateRGBSurfaceWithFormatFrom(IconPixels.data(), IconSize, IconSize, 32, IconSize * 4,
+    // Drawn at its size, by coverage, as sharp at every scale.
+    IconPixels.assign(static_cast<std::size_t>(iconSize) * iconSize, 0);
+    PaintErrorIcon(IconPixels, iconSize);
+    Icon = TSurface(SDL_CreateRGBSurfaceWithFormatFrom(IconPixels.data(), iconSize, iconSize, 32, iconSize * 4,
                                                        SDL_PIXELFORMAT_ARGB8888));
 
     // Buttons at the right of the band, the first one leftmost.
-    int x = Width - BandPadding - buttonsWidth;
+    int x = Width - bandPadding - buttonsWidth;
     for (const std::string& label : Request.Buttons) {
-      Buttons.push_back(SDL_Rect{x, BandTop + BandPadding, buttonWidth, ButtonHeight});
+      Buttons.push_back(SDL_Rect{x, BandTop + bandPadding, buttonWidth, buttonHeight});
       Labels.push_back(Render(label));
-      x += buttonWidth + ButtonGap;
+      x += buttonWidth + buttonGap;
     }
   }
 
@@ -280,7 +292,7 @@ struct TSdlDialog::TImpl {
     }
     if (!Buttons.empty()) {
       Fill(surface, SDL_Rect{0, BandTop, Width, Height - BandTop}, BandColour);
-      Fill(surface, SDL_Rect{0, BandTop, Width, 1}, BandLineColour);
+      Fill(surface, SDL_Rect{0, BandTop, Width, S(1)}, BandLineColour);
     }
     for (std::size_t k = 0; k < Buttons.size(); ++k) {
       const SDL_Rect& button = Buttons[k];
@@ -290,9 +302,9 @@ struct TSdlDialog::TImpl {
       // The keyboard's button has a border twice as wide in the accent
       // colour, so the focus is seen.
       if (Focused == index) {
-        Outline(surface, button, 2, AccentBorder);
+        Outline(surface, button, S(2), AccentBorder);
       } else {
-        Outline(surface, button, 1, Hovered == index ? AccentBorder : ButtonBorder);
+        Outline(surface, button, S(1), Hovered == index ? AccentBorder : ButtonBorder);
       }
       if (SDL_Surface* label = Labels[k].Surface) {
         Blend(label, surface, button.x + (button.w - label->w) / 2, button.y + (button.h - label->h) / 2);
@@ -415,8 +427,10 @@ struct TSdlDialog::TImpl {
   }
 };
 
-TSdlDialog::TSdlDialog(const TMessageBoxRequest& request, SDL_Window* owner) : Impl_(std::make_unique<TImpl>()) {
+TSdlDialog::TSdlDialog(const TMessageBoxRequest& request, SDL_Window* owner, int scale)
+    : Impl_(std::make_unique<TImpl>()) {
   Impl_->Request = request;
+  Impl_->Scale = std::max(scale, 1);
   if (!Impl_->Open(owner)) Impl_.reset();
 }
 

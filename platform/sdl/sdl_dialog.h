@@ -21,7 +21,9 @@ class TSdlDialog {
  public:
   // Makes the box for the request and shows it, centred on the screen and,
   // when there is an owner (the program's window on the screen), above it.
-  TSdlDialog(const TMessageBoxRequest& request, SDL_Window* owner);
+  // On a desktop of whole scale k (platform/desktop_scale.h) the box is k
+  // times its size, its text set at that size.
+  TSdlDialog(const TMessageBoxRequest& request, SDL_Window* owner, int scale = 1);
   ~TSdlDialog();
   TSdlDialog(const TSdlDialog&) = delete;
   TSdlDialog& operator=(const TSdlDialog&) = delete;

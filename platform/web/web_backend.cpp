@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/desktop_scale.h"
 #include "platform/errors.h"
 #include "platform/system_backend.h"
 
@@ -34,13 +35,18 @@ extern "C" {
 // The page's side (web_page.js).
 int selvane_page_open();
 void selvane_page_make_canvas(int handle, int width, int height, const char* caption, std::uint8_t* pixels);
+void selvane_page_lay_canvas(int handle, int width, int height, std::uint8_t* pixels);
+double selvane_page_pixel_ratio();
+double selvane_page_view_width();
+double selvane_page_view_height();
 void selvane_page_destroy_canvas(int handle);
 void selvane_page_show_canvas(int handle, int visible);
 void selvane_page_put(int handle, int left, int top, int width, int height);
 void selvane_page_closed();
 double selvane_page_now();
 void selvane_page_wake();
-int selvane_page_show_box(const char* caption, const char* text, const char* buttons, const char* font, int error);
+int selvane_page_show_box(const char* caption, const char* text, const char* buttons, const char* font, int error,
+                          int scale);
 int selvane_page_box_result(int box);
 void selvane_page_close_box(int box);
 }
@@ -86,6 +92,11 @@ TRect Union(const TRect& a, const TRect& b) {
 
 struct TWindow {
   TWindowHandle Handle = 0;
+  // The client size the form asked for, in the page's CSS pixels.
+  int ClientWidth = 0;
+  int ClientHeight = 0;
+  // The canvas's own pixels, each one pixel of the display: the client size
+  // at the display's whole scale, or what of it the viewport has room for.
   int Width = 0;
   int Height = 0;
   std::vector<TPixel> Pixels;
@@ -132,6 +143,7 @@ class TWebBackend final : public TBackend {
     Closed_ = true;
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, false, nullptr);
     emscripten_set_beforeunload_callback(nullptr, nullptr);
+    if (Resizing_) emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, false, nullptr);
     for (TTimerSlot& slot : Timers_) Disarm(slot), slot = TTimerSlot{};
     if (FrameRequest_ != 0) emscripten_cancel_animation_frame(FrameRequest_);
     FrameRequest_ = 0;
@@ -148,8 +160,9 @@ class TWebBackend final : public TBackend {
     if (!Opened_ || Closed_) throw EDisplayUnavailable("the page is not open");
     TWindow window;
     window.Handle = ++LastHandle_;
-    window.Width = std::max(params.ClientWidth, 0);
-    window.Height = std::max(params.ClientHeight, 0);
+    window.ClientWidth = std::max(params.ClientWidth, 0);
+    window.ClientHeight = std::max(params.ClientHeight, 0);
+    Size(window);
     // Black until the first paint clears it to the form's colour.
     window.Pixels.assign(static_cast<std::size_t>(window.Width) * static_cast<std::size_t>(window.Height), Opaque);
     const std::string caption(params.Caption);
@@ -158,7 +171,20 @@ class TWebBackend final : public TBackend {
     selvane_page_make_canvas(static_cast<int>(window.Handle), window.Width, window.Height, caption.c_str(),
                              reinterpret_cast<std::uint8_t*>(window.Pixels.data()));
     Windows_.push_back(std::move(window));
+    if (!Resizing_) {
+      // The viewport's size, or the display's scale, may change (the
+      // browser's window resized, zoomed, moved to another monitor).
+      Resizing_ = true;
+      emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false, &TWebBackend::OnResize);
+    }
     return Windows_.back().Handle;
+  }
+
+  bool ShownClientArea(TWindowHandle handle, TRect& area) override {
+    const TWindow* window = Find(handle);
+    if (!window || (window->Width == window->ClientWidth && window->Height == window->ClientHeight)) return false;
+    area = TRect{0, 0, window->Width, window->Height};
+    return true;
   }
 
   void DestroyWindow(TWindowHandle handle) override {
@@ -244,7 +270,7 @@ class TWebBackend final : public TBackend {
       buttons += label;
     }
     const int box = selvane_page_show_box(request.Caption.c_str(), request.Text.c_str(), buttons.c_str(),
-                                          request.FontName.c_str(), request.Type == mtError ? 1 : 0);
+                                          request.FontName.c_str(), request.Type == mtError ? 1 : 0, Scale());
     if (box < 0) {
       WriteReportLine(request.Caption, request.Text);
       return -1;
@@ -299,6 +325,26 @@ class TWebBackend final : public TBackend {
   }
 
   bool Hand(TEvent& event) { return !Sink_ || Sink_->HandleEvent(event); }
+
+  // The display's whole scale (platform/desktop_scale.h), from the page's
+  // device pixel ratio as it is now.
+  static int Scale() { return WholeScale(selvane_page_pixel_ratio()); }
+
+  // The canvas's size in the display's pixels: the client size at the whole
+  // scale, where the viewport has room for it; else what room it has, into
+  // which the toolkit fits the picture (as a screen saver's small window
+  // has it), never clipped. True when the size changed.
+  static bool Size(TWindow& window) {
+    const double ratio = selvane_page_pixel_ratio();
+    const int scale = WholeScale(ratio);
+    const auto room = [ratio](double css) { return std::max(static_cast<int>(std::floor(css * ratio)), 1); };
+    const int width = std::min(window.ClientWidth * scale, room(selvane_page_view_width()));
+    const int height = std::min(window.ClientHeight * scale, room(selvane_page_view_height()));
+    const bool changed = width != window.Width || height != window.Height;
+    window.Width = width;
+    window.Height = height;
+    return changed;
+  }
 
   void Record(const TEvent& event) {
     Queue_.push_back(event);
@@ -395,6 +441,28 @@ class TWebBackend final : public TBackend {
     return nullptr;  // no question to the user
   }
 
+  // The viewport or the display's scale changed: each canvas is laid out
+  // again, and one whose size changed is drawn again whole, as after an
+  // exposure.
+  static EM_BOOL OnResize(int, const EmscriptenUiEvent*, void* data) {
+    auto* self = static_cast<TWebBackend*>(data);
+    if (self->Closed_) return EM_FALSE;
+    for (TWindow& window : self->Windows_) {
+      if (Size(window)) {
+        window.Pixels.assign(static_cast<std::size_t>(window.Width) * static_cast<std::size_t>(window.Height), Opaque);
+        window.Dirty = TRect{};
+        TEvent exposure;
+        exposure.Kind = TEventKind::Exposure;
+        exposure.Window = window.Handle;
+        self->Record(exposure);
+        window.Exposed = true;
+      }
+      selvane_page_lay_canvas(static_cast<int>(window.Handle), window.Width, window.Height,
+                              reinterpret_cast<std::uint8_t*>(window.Pixels.data()));
+    }
+    return EM_FALSE;
+  }
+
   static EM_BOOL OnAnimationFrame(double, void* data) {
     auto* self = static_cast<TWebBackend*>(data);
     self->FrameRequest_ = 0;
@@ -412,6 +480,8 @@ class TWebBackend final : public TBackend {
   std::array<TTimerSlot, 16> Timers_{};
   std::uint64_t TimerOrder_ = 0;
   long FrameRequest_ = 0;
+  // The viewport's changes are followed once there is a window.
+  bool Resizing_ = false;
 };
 
 }  // namespace

@@ -13,6 +13,35 @@ mergeInto(LibraryManager.library, {
     root: function() {
       return document.getElementById('selvane') || document.body;
     },
+    // The room the windows have, in CSS pixels: the container's, or the
+    // viewport's while the container has no size of its own yet.
+    viewWidth: function() {
+      var root = SelvanePage.root();
+      return root.clientWidth || window.innerWidth || 0;
+    },
+    viewHeight: function() {
+      var root = SelvanePage.root();
+      return root.clientHeight || window.innerHeight || 0;
+    },
+    // Gives a canvas its size in the display's pixels (the program decides
+    // it), its size in CSS pixels to match, one pixel of the canvas on one
+    // pixel of the display, and its place centred in the room, on the
+    // display's pixels, so that no pixel of it is split between two.
+    lay: function(entry, width, height, pixels) {
+      var canvas = entry.canvas;
+      entry.width = width;
+      entry.height = height;
+      entry.pixels = pixels;
+      if (canvas.width !== width) canvas.width = width;
+      if (canvas.height !== height) canvas.height = height;
+      var ratio = window.devicePixelRatio || 1;
+      var left = Math.max(Math.floor((Math.floor(SelvanePage.viewWidth() * ratio) - width) / 2), 0);
+      var top = Math.max(Math.floor((Math.floor(SelvanePage.viewHeight() * ratio) - height) / 2), 0);
+      canvas.style.width = width / ratio + 'px';
+      canvas.style.height = height / ratio + 'px';
+      canvas.style.left = left / ratio + 'px';
+      canvas.style.top = top / ratio + 'px';
+    },
     // Puts the part of a window's buffer given on its canvas. The view is
     // made anew each time: the program's memory may have grown and moved.
     put: function(entry, left, top, width, height) {
@@ -51,11 +80,23 @@ mergeInto(LibraryManager.library, {
     return typeof document !== 'undefined' && document.body ? 1 : 0;
   },
 
+  selvane_page_pixel_ratio: function() {
+    return window.devicePixelRatio || 1;
+  },
+
+  selvane_page_view_width__deps: ['$SelvanePage'],
+  selvane_page_view_width: function() {
+    return SelvanePage.viewWidth();
+  },
+
+  selvane_page_view_height__deps: ['$SelvanePage'],
+  selvane_page_view_height: function() {
+    return SelvanePage.viewHeight();
+  },
+
   selvane_page_make_canvas__deps: ['$SelvanePage'],
   selvane_page_make_canvas: function(handle, width, height, caption, pixels) {
     var canvas = document.createElement('canvas');
-    canvas.width = width;
-    canvas.height = height;
     canvas.className = 'selvane-window';
     canvas.dataset.window = String(handle);
     canvas.hidden = true;
@@ -75,10 +116,17 @@ mergeInto(LibraryManager.library, {
     // A canvas whose drawing was lost (the browser may drop it under memory
     // pressure) gets the whole picture back from the buffer.
     canvas.addEventListener('contextrestored', function() {
-      SelvanePage.put(entry, 0, 0, width, height);
+      SelvanePage.put(entry, 0, 0, entry.width, entry.height);
     });
     SelvanePage.canvases[handle] = entry;
     SelvanePage.root().appendChild(canvas);
+    SelvanePage.lay(entry, width, height, pixels);
+  },
+
+  selvane_page_lay_canvas__deps: ['$SelvanePage'],
+  selvane_page_lay_canvas: function(handle, width, height, pixels) {
+    var entry = SelvanePage.canvases[handle];
+    if (entry) SelvanePage.lay(entry, width, height, pixels);
   },
 
   selvane_page_destroy_canvas__deps: ['$SelvanePage'],
@@ -123,15 +171,19 @@ mergeInto(LibraryManager.library, {
   // A modal <dialog>: caption, the error icon, the text in the font the
   // program's windows are described with (then the system's Japanese sans-
   // serif) and the buttons, the first one focused. A button answers with its
-  // index; Esc answers as the last button. Gives the box's number.
+  // index; Esc answers as the last button. Every size of the box is scale
+  // (the display's whole scale) times its size in the display's pixels, as
+  // the window's are: its CSS sizes are multiplied by scale over the device
+  // pixel ratio. Gives the box's number.
   selvane_page_show_box__deps: ['$SelvanePage'],
-  selvane_page_show_box: function(caption, text, buttons, font, error) {
+  selvane_page_show_box: function(caption, text, buttons, font, error, scale) {
     var dialog = document.createElement('dialog');
     if (typeof dialog.showModal !== 'function') return -1;
     var id = ++SelvanePage.lastBox;
     var box = {dialog: dialog, answer: -2};
     dialog.className = 'selvane-box';
     dialog.lang = 'ja';
+    dialog.style.setProperty('--selvane-box-scale', String(scale / (window.devicePixelRatio || 1)));
     var fontName = UTF8ToString(font);
     dialog.style.fontFamily = (fontName ? JSON.stringify(fontName) + ', ' : '') + 'sans-serif';
     var bar = document.createElement('div');

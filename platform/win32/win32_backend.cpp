@@ -4,6 +4,12 @@
 // MessageBoxW, and timeGetTime / timeBeginPeriod from winmm. For the screen
 // saver also a window over the whole screen that the user's first touch
 // closes, and a child window in the preview window Windows gives.
+//
+// The program is aware of each monitor's scale (its manifest): a window of
+// its own is made at the whole scale of its monitor (platform/desktop_scale.h)
+// and follows it when moved to a monitor of another (WM_DPICHANGED); the
+// screen saver's windows have the real pixels of what they cover, which the
+// toolkit fits the picture into.
 #include "platform/win32/win32_backend.h"
 
 #ifndef NOMINMAX
@@ -24,6 +30,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/desktop_scale.h"
 #include "platform/errors.h"
 #include "platform/system_backend.h"
 
@@ -94,6 +101,60 @@ TShiftState ShiftNow(LPARAM lParam) {
                      (GetKeyState(VK_CONTROL) & 0x8000) != 0};
 }
 
+// A function of a system DLL that earlier systems lack; nullptr there.
+template <class TFunction>
+TFunction SystemFunction(const wchar_t* module, const char* name) {
+  // (Through a function of no arguments: the cast GCC takes as meant.)
+  return reinterpret_cast<TFunction>(reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(module), name)));
+}
+
+// The dots per inch of the monitor a window is on, as the program is told
+// them: the program declares itself aware of each monitor's own (its
+// manifest), so the system scales nothing of it and its windows' sizes are
+// real pixels. Asked of the system where it can tell (Windows 10 1607 and
+// later, looked up so that the program still starts on earlier ones), else
+// the desktop's, which those systems have one of.
+UINT DpiOf(HWND hwnd) {
+  using TGetDpiForWindow = UINT(WINAPI*)(HWND);
+  static const auto getDpiForWindow = SystemFunction<TGetDpiForWindow>(L"user32.dll", "GetDpiForWindow");
+  if (getDpiForWindow) {
+    if (const UINT dpi = getDpiForWindow(hwnd)) return dpi;
+  }
+  UINT dpi = 96;
+  if (HDC screen = GetDC(nullptr)) {
+    dpi = static_cast<UINT>(GetDeviceCaps(screen, LOGPIXELSY));
+    ReleaseDC(nullptr, screen);
+  }
+  return dpi > 0 ? dpi : 96;
+}
+
+// The window's size for a client area of that size, its frame drawn at the
+// given dots per inch (a title bar is as much larger as its text).
+SIZE FramedSize(int clientWidth, int clientHeight, DWORD style, DWORD exStyle, UINT dpi) {
+  using TAdjustForDpi = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+  static const auto adjustForDpi = SystemFunction<TAdjustForDpi>(L"user32.dll", "AdjustWindowRectExForDpi");
+  RECT frame{0, 0, clientWidth, clientHeight};
+  if (!adjustForDpi || !adjustForDpi(&frame, style, FALSE, exStyle, dpi)) AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+  return SIZE{frame.right - frame.left, frame.bottom - frame.top};
+}
+
+// Gives the window the size whose client area is width by height, from its
+// size now, measured: the frame a system draws need not be the one it
+// reckons with (Wine draws its own at the desktop's scale, whatever the
+// monitor's). Gives the window's size, frame included.
+SIZE MatchClientArea(HWND hwnd, int width, int height) {
+  RECT window{}, client{};
+  GetWindowRect(hwnd, &window);
+  GetClientRect(hwnd, &client);
+  SIZE size{window.right - window.left, window.bottom - window.top};
+  if (client.right != width || client.bottom != height) {
+    size.cx += width - client.right;
+    size.cy += height - client.bottom;
+    SetWindowPos(hwnd, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  return size;
+}
+
 // One window of the backend. The DC is taken at the first fill after a
 // flush and given back at the flush, as a canvas binds the window's DC on
 // its first drawing call and releases it by itself.
@@ -102,6 +163,14 @@ struct TWindow {
   TWindowHandle Handle = 0;
   HDC Dc = nullptr;
   TWindowKind Kind = TWindowKind::Own;
+  // Own: the client size the form asked for, its frame, and the whole scale
+  // of the monitor the window is on (platform/desktop_scale.h): the client
+  // area is Scale times the size asked for.
+  int ClientWidth = 0;
+  int ClientHeight = 0;
+  DWORD Style = 0;
+  DWORD ExStyle = 0;
+  int Scale = 1;
   // Given: the window whose client area this child covers.
   HWND Parent = nullptr;
   // Screen: where the first mouse message found the pointer.
@@ -204,6 +273,21 @@ class TWin32Backend final : public TBackend {
     HWND hwnd = CreateWindowExW(exStyle, FormClassName, caption.c_str(), style, x, y, width, height, nullptr,
                                 nullptr, Instance_, this);
     if (!hwnd) throw EDisplayUnavailable("cannot make the window: " + LastError());
+    // Made at the client size asked for; its monitor's scale is known once
+    // it exists, and the window, still hidden, takes the size that scale
+    // gives it.
+    const UINT dpi = DpiOf(hwnd);
+    const int scale = WholeScale(ScaleOfDpi(dpi));
+    if (scale != 1) {
+      const SIZE framed = FramedSize(params.ClientWidth * scale, params.ClientHeight * scale, style, exStyle, dpi);
+      SetWindowPos(hwnd, nullptr, 0, 0, framed.cx, framed.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      const SIZE scaled = MatchClientArea(hwnd, params.ClientWidth * scale, params.ClientHeight * scale);
+      if (params.Centred) {
+        x = (GetSystemMetrics(SM_CXSCREEN) - scaled.cx) / 2;
+        y = (GetSystemMetrics(SM_CYSCREEN) - scaled.cy) / 2;
+        SetWindowPos(hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      }
+    }
     if (params.Dialog) {
       // The window menu offers what the frame allows: move and close.
       if (HMENU menu = GetSystemMenu(hwnd, FALSE)) {
@@ -213,6 +297,11 @@ class TWin32Backend final : public TBackend {
     TWindow window;
     window.Hwnd = hwnd;
     window.Handle = ++LastHandle_;
+    window.ClientWidth = params.ClientWidth;
+    window.ClientHeight = params.ClientHeight;
+    window.Style = style;
+    window.ExStyle = exStyle;
+    window.Scale = scale;
     Windows_.push_back(window);
     return window.Handle;
   }
@@ -272,6 +361,13 @@ class TWin32Backend final : public TBackend {
     GetClientRect(window->Hwnd, &client);
     areas[0] = TRect{0, 0, client.right, client.bottom};
     return 1;
+  }
+
+  bool ShownClientArea(TWindowHandle handle, TRect& area) override {
+    const TWindow* window = Find(handle);
+    if (!window || window->Kind != TWindowKind::Own || window->Scale == 1) return false;
+    area = TRect{0, 0, window->ClientWidth * window->Scale, window->ClientHeight * window->Scale};
+    return true;
   }
 
   void FillRect(TWindowHandle handle, const TRect& rect, TColor color) override {
@@ -468,6 +564,13 @@ class TWin32Backend final : public TBackend {
     }
   }
 
+  // An Own window's size, frame included, on a monitor of that many dots
+  // per inch.
+  static SIZE OwnSizeAt(const TWindow& window, UINT dpi) {
+    const int scale = WholeScale(ScaleOfDpi(dpi));
+    return FramedSize(window.ClientWidth * scale, window.ClientHeight * scale, window.Style, window.ExStyle, dpi);
+  }
+
   TWindow* Find(TWindowHandle handle) {
     for (TWindow& window : Windows_) {
       if (window.Handle == handle) return &window;
@@ -617,6 +720,31 @@ class TWin32Backend final : public TBackend {
         // destroyed here.
         event.Kind = TEventKind::CloseRequest;
         Hand(event);
+        return 0;
+      case WM_GETDPISCALEDSIZE:
+        // The size the window will have at the new monitor's scale, asked
+        // before the move, so that the position the system suggests with
+        // WM_DPICHANGED is for that size.
+        if (window->Kind == TWindowKind::Own) {
+          *reinterpret_cast<SIZE*>(lParam) = OwnSizeAt(*window, LOWORD(wParam));
+          return TRUE;
+        }
+        return FALSE;
+      case WM_DPICHANGED:
+        if (window->Kind == TWindowKind::Own) {
+          // On a monitor of another scale: the client area at its whole
+          // factor, the frame at its dots per inch, where the system
+          // suggests (centred there), and drawn again whole.
+          const UINT dpi = LOWORD(wParam);
+          const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
+          window->Scale = WholeScale(ScaleOfDpi(dpi));
+          const SIZE size = OwnSizeAt(*window, dpi);
+          const int x = (suggested.left + suggested.right - size.cx) / 2;
+          const int y = (suggested.top + suggested.bottom - size.cy) / 2;
+          SetWindowPos(hwnd, nullptr, x, y, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+          MatchClientArea(hwnd, window->ClientWidth * window->Scale, window->ClientHeight * window->Scale);
+          InvalidateRect(hwnd, nullptr, FALSE);
+        }
         return 0;
       case WM_ENDSESSION:
         if (wParam) {

@@ -3,6 +3,7 @@
 // lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "present/animation.h"
+#include "present/client_area.h"
 #include "tests/support/fake_backend.h"
 #include "tests/support/forwarding_backend.h"
 #include "app/main_form.h"
@@ -38,7 +40,9 @@ struct TWindowHarness {
   std::unique_ptr<platform::TApplication> Application;
   TForm1* Form1 = nullptr;
 
-  TWindowHarness() {
+  // scale: the desktop's whole scale the fake backend makes the window at.
+  explicit TWindowHarness(int scale = 1) {
+    Fake.Scale = scale;
     System.RequestResolution = [this](std::uint32_t period) {
       Log.push_back("timeBeginPeriod(" + std::to_string(period) + ")");
       return PeriodResult;
@@ -308,6 +312,56 @@ TEST_F(FrameStepTest, ACanvasErrorLeavesTheTickForTheToolkitToReport) {
   EXPECT_THROW(Window.Form1->Timer1->OnTimer(Window.Form1->Timer1), platform::EOutOfResources);
   // The frame ended at the fill: the next one measures from the old reading.
   EXPECT_EQ(Window.Form1->Scene().LastTime, static_cast<std::int32_t>(ShowReading));
+}
+
+// On a desktop of scale 2 the window shows the same frames in 2 by 2 blocks:
+// each run the presenter paints is one fill, twice as wide and twice as
+// tall (the grid's last row and column, which lie outside the client area,
+// are left out), and the window's pixels are the frame's, blown up.
+TEST(MainFormScaleTest, OnADesktopOfScaleTwoEachRunIsOneFillOfWholeBlocks) {
+  TWindowHarness plain;
+  TWindowHarness scaled(2);
+  const TRect client{0, 0, ClientWidth, ClientHeight};
+  const auto clipped = [&client](TRect r) {
+    return TRect{std::max(r.Left, client.Left), std::max(r.Top, client.Top), std::min(r.Right, client.Right),
+                 std::min(r.Bottom, client.Bottom)};
+  };
+  constexpr std::uint32_t show = 5000;
+  plain.Show(show);
+  scaled.Show(show);
+  // The first frame paints everything, a paint event repaints everything
+  // again, and the frames after it only what changed.
+  for (std::uint32_t reading : {show + 16, show + 16, show + 40, show + 2600, show + 2617}) {
+    plain.Fake.Fills.clear();
+    scaled.Fake.Fills.clear();
+    if (reading == show + 2600) {
+      plain.Form1->HandlePaint();
+      scaled.Form1->HandlePaint();
+      plain.Fake.Fills.clear();
+      scaled.Fake.Fills.clear();
+    }
+    plain.Tick(reading);
+    scaled.Tick(reading);
+    std::vector<platform::testing::TFakeBackend::TFill> expected;
+    for (const auto& fill : plain.Fake.Fills) {
+      const TRect r = clipped(fill.Rect);
+      if (r.Left >= r.Right || r.Top >= r.Bottom) continue;
+      expected.push_back({fill.Window, TRect{2 * r.Left, 2 * r.Top, 2 * r.Right, 2 * r.Bottom}, fill.Color});
+    }
+    ASSERT_EQ(scaled.Fake.Fills.size(), expected.size()) << "at " << reading;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      ASSERT_EQ(scaled.Fake.Fills[i].Rect, expected[i].Rect) << "fill " << i << " at " << reading;
+      ASSERT_EQ(scaled.Fake.Fills[i].Color, expected[i].Color) << "fill " << i << " at " << reading;
+    }
+  }
+  const auto& small = plain.Fake.Window(plain.Form1->Handle());
+  const auto& large = scaled.Fake.Window(scaled.Form1->Handle());
+  ASSERT_EQ(large.PixelWidth(), 800);
+  ASSERT_EQ(large.PixelHeight(), 800);
+  int differ = 0;
+  for (int y = 0; y < 800; ++y)
+    for (int x = 0; x < 800; ++x) differ += large.At(x, y) != small.At(x / 2, y / 2);
+  EXPECT_EQ(differ, 0);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -124,6 +126,166 @@ TEST_F(DialogTest, AStopSignalWhileTheBoxIsUpEndsTheProgramBySignal) {
   ASSERT_TRUE(code) << "the signal did not end the program";
   EXPECT_EQ(App.TermSignal(), SIGTERM);
   EXPECT_TRUE(Session->Windows("エラー").empty());
+}
+
+// The dark pixels of a box's text: their bounding box, and the darkness of
+// each pixel in it (255 for black on the box's white).
+struct TTextInk {
+  int Left = 0, Top = 0, Width = 0, Height = 0;
+  std::vector<int> Darkness;
+  int At(int x, int y) const { return Darkness[static_cast<std::size_t>(y) * Width + x]; }
+};
+
+// The text right of the icon, above the buttons' band: everything dark
+// there, from its first dark pixel to its last.
+TTextInk TextInk(const TImage& box, int scale) {
+  const int left = scale * 60, bottom = box.Height - scale * 52;
+  TTextInk ink;
+  int minX = box.Width, minY = box.Height, maxX = -1, maxY = -1;
+  for (int y = 0; y < bottom; ++y) {
+    for (int x = left; x < box.Width; ++x) {
+      if (!IsDark(box.At(x, y))) continue;
+      minX = std::min(minX, x), maxX = std::max(maxX, x);
+      minY = std::min(minY, y), maxY = std::max(maxY, y);
+    }
+  }
+  if (maxX < 0) return ink;
+  ink.Left = minX, ink.Top = minY, ink.Width = maxX - minX + 1, ink.Height = maxY - minY + 1;
+  for (int y = minY; y <= maxY; ++y) {
+    for (int x = minX; x <= maxX; ++x) {
+      const TPixel p = box.At(x, y);
+      ink.Darkness.push_back(255 - static_cast<int>(((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) / 3));
+    }
+  }
+  return ink;
+}
+
+// A picture of darkness, width by height, row by row.
+struct TDarkness {
+  int Width = 0, Height = 0;
+  std::vector<double> Values;
+  double At(int x, int y) const { return Values[static_cast<std::size_t>(y) * Width + x]; }
+};
+
+// Each pixel the mean of the 3 by 3 about it (those inside): strokes that
+// two sizes of a font place a pixel apart still meet.
+TDarkness Blurred(const TDarkness& in) {
+  TDarkness out{in.Width, in.Height, {}};
+  for (int y = 0; y < in.Height; ++y) {
+    for (int x = 0; x < in.Width; ++x) {
+      double sum = 0;
+      int count = 0;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+          if (x + dx >= 0 && x + dx < in.Width && y + dy >= 0 && y + dy < in.Height) sum += in.At(x + dx, y + dy), ++count;
+      out.Values.push_back(sum / count);
+    }
+  }
+  return out;
+}
+
+// How alike the text at scale 1 and the text at scale 2 are: the second
+// taken down to the size of the first (each 2 by 2 block averaged, from
+// whichever corner matches best), both blurred a little, then the
+// correlation of their darkness, 1 for the same picture. The same
+// characters set at twice the size by the font come close to 1; the same
+// text two pixels out of place, or other characters, come nowhere near.
+double Likeness(const TTextInk& one, const TTextInk& two) {
+  TDarkness small{one.Width, one.Height, {}};
+  for (const int d : one.Darkness) small.Values.push_back(d);
+  small = Blurred(small);
+  double best = -1;
+  for (int oy = 0; oy <= 1; ++oy) {
+    for (int ox = 0; ox <= 1; ++ox) {
+      const int width = std::min(one.Width, (two.Width - ox) / 2), height = std::min(one.Height, (two.Height - oy) / 2);
+      TDarkness large{width, height, {}};
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+          const int X = ox + 2 * x, Y = oy + 2 * y;
+          large.Values.push_back((two.At(X, Y) + two.At(X + 1, Y) + two.At(X, Y + 1) + two.At(X + 1, Y + 1)) / 4.0);
+        }
+      }
+      large = Blurred(large);
+      double n = 0, sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+          const double a = small.At(x, y), b = large.At(x, y);
+          n += 1, sa += a, sb += b, saa += a * a, sbb += b * b, sab += a * b;
+        }
+      }
+      const double spread = std::sqrt((n * saa - sa * sa) * (n * sbb - sb * sb));
+      if (spread > 0) best = std::max(best, (n * sab - sa * sb) / spread);
+    }
+  }
+  return best;
+}
+
+// Of the 2 by 2 blocks of the text area that hold ink, the share that are
+// not of one colour, at the alignment where that share is least: a picture
+// blown up to twice its size is all whole blocks at one alignment; text set
+// at that size has its own edges everywhere.
+double MixedBlocks(const TImage& box) {
+  const int left = 2 * 60, bottom = box.Height - 2 * 52;
+  double least = 1;
+  for (int oy = 0; oy <= 1; ++oy) {
+    for (int ox = 0; ox <= 1; ++ox) {
+      int inked = 0, mixed = 0;
+      for (int y = oy; y + 1 < bottom; y += 2) {
+        for (int x = left + ox; x + 1 < box.Width; x += 2) {
+          const TPixel block[4] = {box.At(x, y), box.At(x + 1, y), box.At(x, y + 1), box.At(x + 1, y + 1)};
+          if (std::none_of(std::begin(block), std::end(block), [](TPixel p) { return !IsLight(p); })) continue;
+          ++inked;
+          mixed += !(block[0] == block[1] && block[0] == block[2] && block[0] == block[3]);
+        }
+      }
+      if (inked > 0) least = std::min(least, static_cast<double>(mixed) / inked);
+    }
+  }
+  return least;
+}
+
+// On a desktop of scale 2 (Xft.dpi 192) the box is twice its size, centred,
+// with its icon, and its text is the same characters at twice the size.
+TEST_F(DialogTest, OnADesktopOfScaleTwoTheBoxIsTwiceItsSizeAndItsTextReadsTheSame) {
+  TImage shots[2];
+  for (const int scale : {1, 2}) {
+    if (scale == 2) {
+      App.Stop();
+      Session = std::make_unique<TXSession>(true);
+      ASSERT_EQ(Session->Run({"xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER",
+                              "Xft.dpi:\t192\n"})
+                    .Code,
+                0);
+    }
+    Start({{"SELVANE_FAULT_RESOLUTION", "1"}});
+    const auto box = WaitForBox("エラー");
+    ASSERT_TRUE(box) << "no box titled エラー at scale " << scale << "; stderr: " << Stderr();
+    if (scale == 2) {
+      ASSERT_NO_FATAL_FAILURE(ExpectAProperBox(*box));
+    }
+    const auto g = Session->Geometry(*box);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          shots[scale - 1] = Session->Grab(g.X, g.Y, g.Width, g.Height);
+          return shots[scale - 1].Width == g.Width && TextInk(shots[scale - 1], scale).Width > 0;
+        },
+        10s))
+        << "the box's text could not be read off the screen at scale " << scale;
+  }
+  const TImage& one = shots[0];
+  const TImage& two = shots[1];
+  EXPECT_NEAR(two.Width, 2 * one.Width, one.Width / 25) << one.Width << " by " << one.Height;
+  EXPECT_NEAR(two.Height, 2 * one.Height, one.Height / 25) << one.Width << " by " << one.Height;
+  int redOne = 0, redTwo = 0;
+  for (const TPixel p : one.Pixels) redOne += IsRed(p);
+  for (const TPixel p : two.Pixels) redTwo += IsRed(p);
+  EXPECT_NEAR(redTwo, 4 * redOne, redOne * 4 / 10) << "the icon is not twice its size";
+
+  const TTextInk inkOne = TextInk(one, 1), inkTwo = TextInk(two, 2);
+  EXPECT_NEAR(inkTwo.Width, 2 * inkOne.Width, 4 + inkOne.Width / 25) << "text " << inkOne.Width << " wide";
+  EXPECT_NEAR(inkTwo.Height, 2 * inkOne.Height, 4) << "text " << inkOne.Height << " high";
+  EXPECT_GE(Likeness(inkOne, inkTwo), 0.85) << "the text at scale 2 is not the text at scale 1 made larger";
+  EXPECT_GE(MixedBlocks(two), 0.5) << "the text at scale 2 is the text at scale 1 blown up, not set at its size";
 }
 
 // The last count of the hand-overs of the window's picture to the display

@@ -85,17 +85,18 @@ inline TColorGrid ReplayedFrame(const TFaultLog& log) {
 }
 
 // How many of the 400 x 400 client pixels differ from the frame's cells, and
-// where the first one is.
+// where the first one is; on a desktop of whole scale k, of the 400k x 400k
+// client pixels, each cell a k x k block.
 struct TDifference {
   long Pixels = 0;
   std::string First;
 };
 
-inline TDifference CompareWithFrame(const TImage& shown, const TColorGrid& frame) {
+inline TDifference CompareWithFrame(const TImage& shown, const TColorGrid& frame, int scale = 1) {
   TDifference difference;
-  for (int y = 0; y < 400; ++y) {
-    for (int x = 0; x < 400; ++x) {
-      const TColor c = frame(y + GridMin, x + GridMin);
+  for (int y = 0; y < 400 * scale; ++y) {
+    for (int x = 0; x < 400 * scale; ++x) {
+      const TColor c = frame(y / scale + GridMin, x / scale + GridMin);
       const TPixel expected = static_cast<TPixel>(RedOf(c) << 16 | GreenOf(c) << 8 | BlueOf(c));
       if (shown.At(x, y) != expected && difference.Pixels++ == 0) {
         difference.First = std::to_string(x) + "," + std::to_string(y);

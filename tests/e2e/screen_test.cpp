@@ -1,7 +1,7 @@
 // The real selvane's picture, pixel for pixel, on the screens it meets: 16,
 // 24 and 30-bit colour, with and without shared memory, after being covered,
-// minimised and unmapped, and made fullscreen; and the one line it leaves on
-// a screen it cannot draw on. The program's clock is held by a preloaded
+// minimised and unmapped, and made fullscreen; on desktops of another scale,
+// in whole blocks; and the one line it leaves on a screen it cannot draw on. The program's clock is held by a preloaded
 // aid (held_clock.cpp), so the window settles on one frame, which the test
 // works out itself from the clock readings the program took.
 #include <gtest/gtest.h>
@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -71,10 +73,12 @@ class HeldClockTest : public WindowTest {
     return frame;
   }
 
-  // Whether the screen shows the frame with its top left corner at (x, y):
-  // each channel exactly, or on a screen with fewer than 8 bits a channel,
-  // within one of the screen's steps. Waits up to the limit for it.
-  ::testing::AssertionResult ShowsFrame(const TPixelCanvas& frame, int x, int y, TDuration limit = 5s) const {
+  // Whether the screen shows the frame with its top left corner at (x, y),
+  // each of its pixels a scale by scale block: each channel exactly, or on a
+  // screen with fewer than 8 bits a channel, within one of the screen's
+  // steps. Waits up to the limit for it.
+  ::testing::AssertionResult ShowsFrame(const TPixelCanvas& frame, int x, int y, TDuration limit = 5s,
+                                        int scale = 1) const {
     const int bits = Session->ChannelBits();
     const int slack = bits >= 8 ? 0 : (255 + (1 << bits) - 2) / ((1 << bits) - 1);
     auto near = [slack](TPixel screen, TColor wanted) {
@@ -89,16 +93,17 @@ class HeldClockTest : public WindowTest {
     std::ostringstream first;
     const bool shown = WaitUntil(
         [&] {
-          const TImage image = Session->Grab(x, y, ClientWidth, ClientHeight);
+          const TImage image = Session->Grab(x, y, scale * ClientWidth, scale * ClientHeight);
           if (image.Pixels.empty()) return false;
           wrong = 0;
           first.str("");
-          for (int row = 0; row < ClientHeight; ++row) {
-            for (int col = 0; col < ClientWidth; ++col) {
-              if (near(image.At(col, row), frame.Pixel(col, row))) continue;
+          for (int row = 0; row < scale * ClientHeight; ++row) {
+            for (int col = 0; col < scale * ClientWidth; ++col) {
+              const TColor wanted = frame.Pixel(col / scale, row / scale);
+              if (near(image.At(col, row), wanted)) continue;
               if (wrong++ == 0) {
                 first << " first at " << col << "," << row << ": screen 0x" << std::hex << image.At(col, row)
-                      << ", frame 0x" << frame.Pixel(col, row) << std::dec;
+                      << ", frame 0x" << wanted << std::dec;
               }
             }
           }
@@ -109,9 +114,10 @@ class HeldClockTest : public WindowTest {
     return ::testing::AssertionFailure() << wrong << " pixels differ from the frame;" << first.str();
   }
 
-  ::testing::AssertionResult ShowsFrameInClientArea(const TPixelCanvas& frame, TDuration limit = 5s) const {
+  ::testing::AssertionResult ShowsFrameInClientArea(const TPixelCanvas& frame, TDuration limit = 5s,
+                                                    int scale = 1) const {
     const auto g = Session->Geometry(Window);
-    return ShowsFrame(frame, g.X, g.Y, limit);
+    return ShowsFrame(frame, g.X, g.Y, limit, scale);
   }
 };
 
@@ -212,6 +218,81 @@ TEST_F(HeldClockTest, FullscreenShowsThePictureCentredOnTheFormsColour) {
   EXPECT_NE(hints.Out.find("maximum size: 400 by 400"), std::string::npos) << hints.Out;
   EXPECT_TRUE(App.Running()) << Stderr();
 }
+
+// The desktop's scale as a program on X is told it: Xft.dpi in the display's
+// resource database (what GNOME and KDE set at 200 %, and xrdb), GDK_SCALE
+// in the environment.
+struct TDesktopCase {
+  const char* Name;
+  const char* Resources;  // RESOURCE_MANAGER on the root window; nullptr: none
+  const char* GdkScale;   // nullptr: unset
+  int Scale;              // the whole factor the window must have
+};
+
+void PrintTo(const TDesktopCase& c, std::ostream* out) { *out << c.Name; }
+
+// Sets the display's resource database, as xrdb does.
+void SetResources(TXSession& session, const char* resources) {
+  if (!resources) return;
+  ASSERT_EQ(session.Run({"xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER", resources})
+                .Code,
+            0);
+}
+
+class ScaledDesktopTest : public HeldClockTest, public ::testing::WithParamInterface<TDesktopCase> {};
+
+// On a scaled desktop the client area is the scale times 400 pixels, fixed at
+// that size and centred frame included, and once the clock is held it shows
+// exactly the frame of the program's readings, each pixel a whole block.
+TEST_P(ScaledDesktopTest, TheClientAreaIsScaleTimes400AndShowsTheExactFrameInWholeBlocks) {
+  const TDesktopCase& c = GetParam();
+  Session = std::make_shared<TXSession>(true);
+  ASSERT_NO_FATAL_FAILURE(SetResources(*Session, c.Resources));
+  std::map<std::string, std::string> env = {{"LD_PRELOAD", SELVANE_HELD_CLOCK}, {"SELVANE_CLOCK_LOG", Log()}};
+  // (An empty value removes the variable, should the tests run with one.)
+  env["GDK_SCALE"] = c.GdkScale ? c.GdkScale : "";
+  ASSERT_NO_FATAL_FAILURE(Launch(true, {}, env));
+  const int side = c.Scale * ClientWidth;
+  TXSession::TGeometry g = Session->Geometry(Window);
+  EXPECT_EQ(g.Width, side);
+  EXPECT_EQ(g.Height, side);
+  const TRun hints = Session->Run({"xprop", "-id", std::to_string(Window), "WM_NORMAL_HINTS"});
+  const std::string fixed = std::to_string(side) + " by " + std::to_string(side);
+  EXPECT_NE(hints.Out.find("minimum size: " + fixed), std::string::npos) << hints.Out;
+  EXPECT_NE(hints.Out.find("maximum size: " + fixed), std::string::npos) << hints.Out;
+  std::optional<TXSession::TFrame> frame;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        frame = Session->FrameExtents(Window);
+        g = Session->Geometry(Window);
+        if (!frame) return false;
+        const int width = frame->Left + g.Width + frame->Right, height = frame->Top + g.Height + frame->Bottom;
+        return std::abs(2 * (g.X - frame->Left) + width - ScreenWidth) <= 2 &&
+               std::abs(2 * (g.Y - frame->Top) + height - ScreenHeight) <= 2;
+      },
+      10s))
+      << "client area at " << g.X << "," << g.Y << ", not centred";
+
+  // The animation under way, so the clock stops in the middle of it.
+  TImage first;
+  ASSERT_TRUE(WaitUntil([&] { return LitPixels(first = Client()) >= 1000; }, 10s)) << "the window stayed dark";
+  ASSERT_TRUE(WaitUntil([&] { return ChangedPixels(Client(), first) >= 50; }, 10s)) << "the picture stood still";
+  const auto held = Hold();
+  ASSERT_TRUE(held);
+  EXPECT_TRUE(ShowsFrameInClientArea(*held, 5s, c.Scale));
+  EXPECT_TRUE(App.Running()) << Stderr();
+  EXPECT_EQ(Stderr(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, ScaledDesktopTest,
+    ::testing::Values(TDesktopCase{"XftDpi192", "Xft.dpi:\t192\n", nullptr, 2},
+                      TDesktopCase{"XftDpi144AmongOtherResources",
+                                   "Xft.antialias:\t1\nXft.dpi:\t144\nXft.hinting:\t1\n", nullptr, 2},
+                      TDesktopCase{"XftDpi120", "Xft.dpi:\t120\n", nullptr, 1},
+                      TDesktopCase{"GdkScale2", nullptr, "2", 2},
+                      TDesktopCase{"GdkScale1WinsOverXftDpi192", "Xft.dpi:\t192\n", "1", 1}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 // A screen of 8-bit colour cannot show the picture: one line says so and the
 // program ends with exit code 1, before any window or box appears.

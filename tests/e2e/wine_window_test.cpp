@@ -9,12 +9,14 @@
 //   WINEPREFIX                a prefix made beforehand (wineboot)
 //
 // One X server serves the whole suite: Wine's desktop belongs to the display
-// it first met. openbox binds no keys here, so Alt+F4 reaches the program as
+// it first met. The tests of a desktop at 200 % set LogPixels in the prefix
+// for the programs they start, and set it back to 96 after. openbox binds no keys here, so Alt+F4 reaches the program as
 // a key and Windows' own handling of it is what closes the window.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -247,6 +249,159 @@ TEST_F(WineTest, AFailingFillShowsTheErrorReportTheAnimationGoesOnAndThenShowsTh
   const TDifference difference = CompareWithFrame(shown, ReplayedFrame(log));
   EXPECT_EQ(difference.Pixels, 0) << "pixels differ from the frame of the program's readings, the first at "
                                   << difference.First;
+}
+
+// The desktop at 200 %: LogPixels 192, as Windows keeps the scale the user
+// sets (and Wine reads it), for the programs started after it is set. The
+// program declares itself aware of each monitor's scale, so its window's
+// client area is 800 x 800 real pixels, each pixel of the picture a 2 x 2
+// block.
+class WineScaledTest : public WineTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(WineTest::SetUp());
+    ASSERT_NO_FATAL_FAILURE(SetLogPixels(192));
+  }
+
+  void TearDown() override {
+    // Back to 100 % for the tests that follow, whatever became of this one.
+    if (Session) SetLogPixels(96);
+    WineTest::TearDown();
+  }
+
+  void SetLogPixels(int dpi) const {
+    const TRun set = Session->Run({Given("SELVANE_WINE"), "reg.exe", "add", "HKCU\\Control Panel\\Desktop", "/v",
+                                   "LogPixels", "/t", "REG_DWORD", "/d", std::to_string(dpi), "/f"});
+    ASSERT_EQ(set.Code, 0) << set.Out << set.Err;
+  }
+
+  // The client area's size once it is that (the window manager may still be
+  // applying it).
+  ::testing::AssertionResult ClientSize(int width, int height) const {
+    TXSession::TGeometry g;
+    if (WaitUntil(
+            [&] {
+              g = Session->Geometry(Window);
+              return g.Width == width && g.Height == height;
+            },
+            30s))
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the client area is " << g.Width << " by " << g.Height;
+  }
+
+  // The galaxy's core in the middle of a client area of scale k.
+  bool ShowsTheCoreAt(int scale) const {
+    const auto g = Session->Geometry(Window);
+    const TImage middle = Session->Grab(g.X + scale * 197, g.Y + scale * 197, scale * 7, scale * 7);
+    int core = 0;
+    for (const TPixel p : middle.Pixels) core += p == CoreColour;
+    return core >= 40 * scale * scale;
+  }
+};
+
+TEST_F(WineScaledTest, TheWindowIs800By800CentredAndFixedAndShowsTheGalaxyInWholeBlocks) {
+  ASSERT_NO_FATAL_FAILURE(LaunchSelvane());
+  EXPECT_TRUE(ClientSize(800, 800));
+  // Centred by the frame Windows draws at 200 %. Under Wine the frame on the
+  // screen is the window manager's, whose title bar does not grow with the
+  // desktop's scale as Windows' does: the client area stands centred across,
+  // and lower than a client area centred alone by at most the title bar
+  // Windows would draw, which is no more than twice the window manager's.
+  std::optional<TXSession::TFrame> frame;
+  TXSession::TGeometry g;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        frame = Session->FrameExtents(Window);
+        g = Session->Geometry(Window);
+        if (!frame || frame->Top == 0) return false;
+        const int width = frame->Left + g.Width + frame->Right;
+        const int below = g.Y - (ScreenHeight - g.Height) / 2;
+        return std::abs(2 * (g.X - frame->Left) + width - ScreenWidth) <= 2 && below >= 0 && below <= frame->Top;
+      },
+      20s))
+      << "client area at " << g.X << "," << g.Y << (frame ? " in a frame" : ", never framed by the window manager");
+  const TRun hints = Session->Run({"xprop", "-id", std::to_string(Window), "WM_NORMAL_HINTS"});
+  EXPECT_NE(hints.Out.find("minimum size: 800 by 800"), std::string::npos) << hints.Out;
+  EXPECT_NE(hints.Out.find("maximum size: 800 by 800"), std::string::npos) << hints.Out;
+  EXPECT_TRUE(WaitUntil([&] { return ShowsTheCoreAt(2); }, 30s, 200ms)) << "no core of 2 x 2 blocks in the middle";
+  ASSERT_NO_FATAL_FAILURE(PressIn(Window, "Escape"));
+  ASSERT_NO_FATAL_FAILURE(ExpectEndsWithZero("Esc"));
+}
+
+// The error report of a failed fill is the system's box, at the desktop's
+// scale; behind it the animation goes on, and once it is dismissed the clock
+// stands still and the window shows exactly the frame of the program's
+// readings, each pixel a 2 x 2 block.
+TEST_F(WineScaledTest, AfterTheBoxOfAFailedFillTheWindowShowsTheExactFrameInWholeBlocks) {
+  ASSERT_NO_FATAL_FAILURE(LaunchFaults({{"SELVANE_FAULT_FILL_AT_MS", "1500"}}));
+  ASSERT_TRUE(ClientSize(800, 800));
+  const auto box = WaitForOther("Selvane", Window);
+  ASSERT_TRUE(box) << "no box came for the failed fill; stderr: " << Session->ReadFile("selvane.err");
+  ASSERT_TRUE(WaitUntil([&] { return !ReadFaultLog(FaultLogText()).Boxes.empty(); }, 20s)) << "the box was not read";
+  EXPECT_EQ(ReadFaultLog(FaultLogText()).Boxes.front(),
+            "caption=Selvane text=ウィンドウに描画できません (テストによる障害) button=OK icon=error");
+  ASSERT_NO_FATAL_FAILURE(PressIn(*box, "Return"));
+  ASSERT_TRUE(WaitUntil([&] { return Session->Windows("Selvane").size() == 1; }, 20s)) << "Enter left the box up";
+
+  const auto g = Session->Geometry(Window);
+  TImage shown;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const TImage first = Session->Grab(g.X, g.Y, 800, 800);
+        const std::size_t frames = ReadFaultLog(FaultLogText()).Readings.size();
+        if (!WaitUntil([&] { return ReadFaultLog(FaultLogText()).Readings.size() >= frames + 3; }, 10s)) return false;
+        shown = Session->Grab(g.X, g.Y, 800, 800);
+        return !shown.Pixels.empty() && shown.Pixels == first.Pixels;
+      },
+      30s))
+      << "the window did not settle on a picture";
+  ASSERT_NO_FATAL_FAILURE(PressIn(Window, "Escape"));
+  ASSERT_NO_FATAL_FAILURE(ExpectEndsWithZero("Esc"));
+  const TFaultLog log = ReadFaultLog(FaultLogText());
+  ASSERT_GE(log.FailedReading, 1) << "no fill failed";
+  const TDifference difference = CompareWithFrame(shown, ReplayedFrame(log), 2);
+  EXPECT_EQ(difference.Pixels, 0) << "pixels differ from the frame of the program's readings in 2 x 2 blocks, the "
+                                     "first at "
+                                  << difference.First;
+}
+
+// The box is the system's, which draws it at the desktop's scale: at 200 %
+// about twice as wide as at 100 % (its text, icon and button), and taller
+// by the same growth of each of its parts less the margins the system keeps.
+TEST_F(WineScaledTest, TheSystemsBoxIsDrawnAtTheDesktopsScale) {
+  TXSession::TGeometry sizes[2];
+  for (const int dpi : {96, 192}) {
+    ASSERT_NO_FATAL_FAILURE(SetLogPixels(dpi));
+    StartProgram(Given("SELVANE_WINDOWS_FAULTS"), {{"SELVANE_FAULT_RESOLUTION", "1"}});
+    const auto box = WaitForOther("エラー");
+    ASSERT_TRUE(box) << "no box titled エラー at " << dpi << " dpi; stderr: " << Session->ReadFile("selvane.err");
+    ASSERT_TRUE(WaitUntil([&] { return !ReadFaultLog(FaultLogText()).Boxes.empty(); }, 20s)) << "the box was not read";
+    sizes[dpi / 192] = Session->Geometry(*box);
+    ASSERT_NO_FATAL_FAILURE(PressIn(*box, "Return"));
+    ASSERT_NO_FATAL_FAILURE(ExpectEndsWithZero("Enter"));
+  }
+  const TXSession::TGeometry& one = sizes[0];
+  const TXSession::TGeometry& two = sizes[1];
+  EXPECT_GE(two.Width, one.Width * 18 / 10) << one.Width << " by " << one.Height << ", then " << two.Width << " by "
+                                            << two.Height;
+  EXPECT_LE(two.Width, one.Width * 22 / 10) << one.Width << " by " << one.Height << ", then " << two.Width << " by "
+                                            << two.Height;
+  EXPECT_GE(two.Height, one.Height * 15 / 10) << one.Width << " by " << one.Height << ", then " << two.Width
+                                              << " by " << two.Height;
+}
+
+// Moved to a monitor at 100 % (the system's WM_DPICHANGED), the window takes
+// the size of that scale and draws the picture again, pixel for pixel.
+TEST_F(WineScaledTest, MovedToAMonitorAt100PercentTheWindowTakesItsSizeAndDrawsAgain) {
+  ASSERT_NO_FATAL_FAILURE(LaunchFaults({{"SELVANE_FAULT_DPI_CHANGE", "96"}}));
+  ASSERT_TRUE(ClientSize(800, 800));
+  ASSERT_TRUE(WaitUntil([&] { return FaultLogText().find("moved dpi=96") != std::string::npos; }, 30s))
+      << "the window was not told of the move";
+  EXPECT_TRUE(ClientSize(400, 400));
+  EXPECT_TRUE(WaitForGalaxy(30s)) << "core pixels " << Examine(Client()).CoreCells << ", lit outside the disc "
+                                  << Examine(Client()).LitOutsideDisc;
+  ASSERT_NO_FATAL_FAILURE(PressIn(Window, "Escape"));
+  ASSERT_NO_FATAL_FAILURE(ExpectEndsWithZero("Esc"));
 }
 
 }  // namespace

@@ -89,6 +89,43 @@ TEST(OwnWindowTest, TheMainFormsOwnWindowIsAsEverAndItsBoxesAreShown) {
   EXPECT_EQ(application.ExitCode(), 0);
 }
 
+// On a scaled desktop the main form's own window is made at its client size
+// and shows it k times as large, in whole blocks; when the scale changes (the
+// window moved to another monitor) the exposure that follows lays the
+// picture out again, back to pixel for pixel at scale 1.
+TEST(OwnWindowTest, OnAScaledDesktopThePictureGoesInWholeBlocksAndFollowsTheScale) {
+  TFakeBackend backend;
+  backend.Scale = 2;
+  TApplication application(backend);
+  application.Initialize();
+  TForm* form = application.CreateForm<TForm>();
+  form->ClientWidth = 400;
+  form->ClientHeight = 400;
+  form->Color = 0x00112233;
+  form->Show();
+  TFakeBackend::TWindow& window = backend.Window(form->Handle());
+  EXPECT_EQ(window.Params.ClientWidth, 400);
+  EXPECT_EQ(window.PixelWidth(), 800);
+  form->Canvas.SetBrushColor(0x00E0FFFF);
+  form->Canvas.FillRect(TRect{10, 20, 13, 21});
+  EXPECT_EQ(backend.Fills.back().Rect, (TRect{20, 40, 26, 42}));
+  // What lies beyond the client area (the grid's last row) is left out.
+  const std::size_t fills = backend.Fills.size();
+  form->Canvas.FillRect(TRect{0, 400, 401, 401});
+  EXPECT_EQ(backend.Fills.size(), fills);
+
+  // Exposed: the whole window goes to the form's colour before the picture.
+  backend.PushWindowEvent(TEventKind::Exposure, form->Handle());
+  application.HandleMessages(0);
+  EXPECT_EQ(window.At(799, 799), 0x00112233u);
+
+  window.Scale = 1;
+  backend.PushWindowEvent(TEventKind::Exposure, form->Handle());
+  application.HandleMessages(0);
+  form->Canvas.FillRect(TRect{10, 20, 13, 21});
+  EXPECT_EQ(backend.Fills.back().Rect, (TRect{10, 20, 13, 21}));
+}
+
 // The settings' box of the screen saver belongs to the window that asked.
 TEST(BoxOwnerTest, TheBoxCarriesItsOwnerAndItsKind) {
   TFakeBackend backend;

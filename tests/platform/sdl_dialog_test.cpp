@@ -19,6 +19,7 @@
 #include "platform/backend.h"
 #include "platform/sdl/error_icon.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_dialog.h"
 #include "platform/sdl/text_wrap.h"
 #include "tests/support/sdl_surface.h"
 
@@ -247,6 +248,54 @@ TEST_F(SdlDialogTest, ShowsTheIconTheWrappedTextAndWhichButtonHasTheKeyboard) {
   EXPECT_LT(focusBefore.x, other.x);
   EXPECT_EQ(focusAfter.x, other.x);
   EXPECT_EQ(focusAfter.w, other.w);
+}
+
+// On a desktop of scale 2 the box is laid out at twice every size: its
+// text set at twice the size by the font, the icon drawn at 64 pixels, the
+// buttons twice as high with borders twice as wide.
+TEST_F(SdlDialogTest, AtScaleTwoEveryPartIsTwiceItsSize) {
+  struct TLook {
+    int Width = 0, Height = 0, Red = 0, Dark = 0;
+    SDL_Rect Focused{}, Other{};
+    int FocusBorder = 0;  // the focused button's border, pixels across
+  };
+  const auto look = [&](int scale) {
+    TLook seen;
+    TSdlDialog dialog(Request(), nullptr, scale);
+    EXPECT_TRUE(dialog.Shown());
+    SDL_Window* box = Box();
+    if (!box) return seen;
+    seen.Width = dialog.Width();
+    seen.Height = dialog.Height();
+    for (int y = 0; y < seen.Height; ++y) {
+      for (int x = 0; x < seen.Width; ++x) {
+        const TColor c = SurfacePixel(box, x, y);
+        seen.Red += IsRed(c);
+        seen.Dark += IsDark(c);
+      }
+    }
+    seen.Focused = BoundsOf(box, Accent);
+    seen.Other = BoundsOf(box, GreyBorder);
+    const int middle = seen.Focused.y + seen.Focused.h / 2;
+    while (SurfacePixel(box, seen.Focused.x + seen.FocusBorder, middle) == Accent) ++seen.FocusBorder;
+    return seen;
+  };
+  const TLook one = look(1), two = look(2);
+  ASSERT_GT(one.Width, 0);
+  ASSERT_GT(two.Width, 0);
+  // The text's width follows the font's own metrics at each size: within a
+  // few per cent of twice.
+  EXPECT_NEAR(two.Width, 2 * one.Width, one.Width / 25);
+  EXPECT_NEAR(two.Height, 2 * one.Height, one.Height / 25);
+  EXPECT_NEAR(two.Red, 4 * one.Red, one.Red * 4 / 10);
+  // Anti-aliased text: its edges do not grow as its strokes do.
+  EXPECT_GE(two.Dark, 3 * one.Dark);
+  EXPECT_LE(two.Dark, 6 * one.Dark);
+  EXPECT_EQ(two.Focused.h, 2 * one.Focused.h);
+  EXPECT_EQ(two.Other.h, 2 * one.Other.h);
+  EXPECT_NEAR(two.Focused.w, 2 * one.Focused.w, 4);
+  EXPECT_EQ(one.FocusBorder, 2);
+  EXPECT_EQ(two.FocusBorder, 4);
 }
 
 TEST_F(SdlDialogTest, AStopSignalTakesTheBoxDownAtOnce) {

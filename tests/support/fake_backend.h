@@ -29,8 +29,12 @@ class TFakeBackend final : public TBackend {
     bool Destroyed = false;
     std::vector<TColor> Pixels;  // client area, row by row
     int Flushes = 0;
+    // An Own window's client area is Scale times its Params in pixels.
+    int Scale = 1;
 
-    TColor At(int x, int y) const { return Pixels[static_cast<std::size_t>(y) * Params.ClientWidth + x]; }
+    int PixelWidth() const { return Params.ClientWidth * Scale; }
+    int PixelHeight() const { return Params.ClientHeight * Scale; }
+    TColor At(int x, int y) const { return Pixels[static_cast<std::size_t>(y) * PixelWidth() + x]; }
   };
 
   // One fill as the toolkit asked for it, before clipping.
@@ -56,6 +60,9 @@ class TFakeBackend final : public TBackend {
   std::vector<TRect> GivenAreas = {TRect{0, 0, 800, 600}};
   int GivenWidth = 800;
   int GivenHeight = 600;
+  // The desktop's whole scale: Own windows made from now on are this many
+  // times their client size, and say so through ShownClientArea.
+  int Scale = 1;
   bool OpenFails = false;
   bool Opened = false;
   bool Closed = false;
@@ -117,8 +124,10 @@ class TFakeBackend final : public TBackend {
       // A window given has the size its owner gave it.
       window.Params.ClientWidth = GivenWidth;
       window.Params.ClientHeight = GivenHeight;
+    } else {
+      window.Scale = Scale;
     }
-    window.Pixels.assign(static_cast<std::size_t>(window.Params.ClientWidth) * window.Params.ClientHeight, 0);
+    window.Pixels.assign(static_cast<std::size_t>(window.PixelWidth()) * window.PixelHeight(), 0);
     Windows.push_back(window);
     return window.Handle;
   }
@@ -136,10 +145,17 @@ class TFakeBackend final : public TBackend {
     return static_cast<int>(count);
   }
 
+  bool ShownClientArea(TWindowHandle handle, TRect& area) override {
+    const TWindow& window = Window(handle);
+    if (window.Params.Kind != TWindowKind::Own || window.Scale == 1) return false;
+    area = TRect{0, 0, window.PixelWidth(), window.PixelHeight()};
+    return true;
+  }
+
   void FillRect(TWindowHandle handle, const TRect& rect, TColor color) override {
     TWindow& window = Window(handle);
     Fills.push_back({handle, rect, color});
-    const int width = window.Params.ClientWidth, height = window.Params.ClientHeight;
+    const int width = window.PixelWidth(), height = window.PixelHeight();
     for (int y = std::max(rect.Top, 0); y < std::min(rect.Bottom, height); ++y)
       for (int x = std::max(rect.Left, 0); x < std::min(rect.Right, width); ++x)
         window.Pixels[static_cast<std::size_t>(y) * width + x] = color;

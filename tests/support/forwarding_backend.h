@@ -52,6 +52,7 @@ class TForwardingBackend final : public TBackend {
   void DestroyWindow(TWindowHandle window) override { Inner_.DestroyWindow(window); }
   void ShowWindow(TWindowHandle window, bool visible) override { Inner_.ShowWindow(window, visible); }
   int PictureAreas(TWindowHandle window, std::span<TRect> areas) override { return Inner_.PictureAreas(window, areas); }
+  bool ShownClientArea(TWindowHandle window, TRect& area) override { return Inner_.ShownClientArea(window, area); }
   void FillRect(TWindowHandle window, const TRect& rect, TColor color) override {
     if (BeforeFill) BeforeFill(rect);
     if (Fills++ == FailAt) {

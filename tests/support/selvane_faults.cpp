@@ -31,6 +31,13 @@
 //                                also what each box showed ("box caption=...
 //                                text=... button=... icon=error|none"), read
 //                                while it is up. Each line is on disk at once.
+//   SELVANE_FAULT_DPI_CHANGE=DPI   (Windows) a second after the window is
+//                                shown, it is told that it is now on a
+//                                monitor of DPI dots per inch, as Windows
+//                                tells a window moved to a monitor of another
+//                                scale (WM_DPICHANGED), the place suggested
+//                                being where it stands; logged as "moved
+//                                dpi=DPI".
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -81,13 +88,26 @@ std::string Utf8(const wchar_t* text) {
   return out;
 }
 
-BOOL CALLBACK FindBox(HWND hwnd, LPARAM out) {
-  wchar_t name[16];
-  if (GetClassNameW(hwnd, name, 16) && std::wcscmp(name, L"#32770") == 0 && IsWindowVisible(hwnd)) {
-    *reinterpret_cast<HWND*>(out) = hwnd;
+// A visible window of this thread of the class named, by EnumThreadWindows.
+struct TClassSearch {
+  const wchar_t* Name;
+  HWND Found = nullptr;
+};
+
+BOOL CALLBACK FindOfClass(HWND hwnd, LPARAM search) {
+  auto& wanted = *reinterpret_cast<TClassSearch*>(search);
+  wchar_t name[32];
+  if (GetClassNameW(hwnd, name, 32) && std::wcscmp(name, wanted.Name) == 0 && IsWindowVisible(hwnd)) {
+    wanted.Found = hwnd;
     return FALSE;
   }
   return TRUE;
+}
+
+HWND ThreadWindowOfClass(const wchar_t* name) {
+  TClassSearch search{name};
+  EnumThreadWindows(GetCurrentThreadId(), &FindOfClass, reinterpret_cast<LPARAM>(&search));
+  return search.Found;
 }
 
 // The system's box: its text is the static control 0xFFFF, its button IDOK,
@@ -111,10 +131,27 @@ std::string DescribeBox(HWND box) {
 // program's own or the box's, and reads each box once while it is up.
 void CALLBACK WatchBoxes(HWND, UINT, UINT_PTR, DWORD) {
   static bool boxUp = false;
-  HWND box = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), &FindBox, reinterpret_cast<LPARAM>(&box));
+  const HWND box = ThreadWindowOfClass(L"#32770");
   if (box && !boxUp) LogLine(DescribeBox(box));
   boxUp = box != nullptr;
+}
+// The monitor's scale the window is told of, and when its window was first
+// seen on the screen (0: not yet).
+UINT ChangedDpi = 0;
+ULONGLONG WindowSeenAt = 0;
+
+// A thread timer, as WatchBoxes: tells the window of the monitor's new scale
+// once, as the system would, with the window's own place as the suggestion.
+void CALLBACK ChangeDpi(HWND, UINT, UINT_PTR timer, DWORD) {
+  const HWND window = ThreadWindowOfClass(L"SelvaneForm");
+  if (!window) return;
+  if (WindowSeenAt == 0) WindowSeenAt = GetTickCount64();
+  if (GetTickCount64() - WindowSeenAt < 1000) return;
+  KillTimer(nullptr, timer);
+  RECT place{};
+  GetWindowRect(window, &place);
+  SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(ChangedDpi, ChangedDpi), reinterpret_cast<LPARAM>(&place));
+  LogLine("moved dpi=" + std::to_string(ChangedDpi));
 }
 #else
 constexpr std::uint32_t RefusedResolution = 1;
@@ -196,6 +233,8 @@ int main(int argc, char** argv) {
     };
 #ifdef _WIN32
     if (Log) SetTimer(nullptr, 0, 50, &WatchBoxes);
+    ChangedDpi = static_cast<UINT>(EnvNumber("SELVANE_FAULT_DPI_CHANGE", 0));
+    if (ChangedDpi != 0) SetTimer(nullptr, 0, 50, &ChangeDpi);
 #endif
 
     result = RunSelvane(faulty, show);

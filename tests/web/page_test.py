@@ -109,15 +109,18 @@ class Server:
         shutil.rmtree(self.root, ignore_errors=True)
 
 
-def start_browser():
+def start_browser(scale=None, size=(1000, 800)):
+    """Chromium, its window size in CSS pixels; with a scale, its display's device pixel ratio."""
     profile = tempfile.mkdtemp(prefix="selvane-chromium.")
     options = webdriver.ChromeOptions()
     options.binary_location = OPTIONS.chromium
     # A fresh profile, no network of its own, no sandbox (CI runs as root).
     for argument in ("--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
                      "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                     "--disable-dev-shm-usage", "--window-size=1000,800", "--user-data-dir=" + profile):
+                     "--disable-dev-shm-usage", "--window-size=%d,%d" % size, "--user-data-dir=" + profile):
         options.add_argument(argument)
+    if scale is not None:
+        options.add_argument("--force-device-scale-factor=%s" % scale)
     driver = webdriver.Chrome(service=Service(OPTIONS.chromedriver), options=options)
     driver.set_script_timeout(DEADLINE_S)
     return driver, profile
@@ -166,6 +169,14 @@ class PageCase(unittest.TestCase):
     def tearDown(self):
         self.driver.quit()
         shutil.rmtree(self.profile, ignore_errors=True)
+
+    def restart(self, scale=None, size=(1000, 800)):
+        """The browser again, on a display of that device pixel ratio, its viewport of that size
+        in CSS pixels (set as such: the browser's window keeps a least width of its own)."""
+        self.tearDown()
+        self.driver, self.profile = start_browser(scale, size)
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": size[0], "height": size[1], "deviceScaleFactor": 0, "mobile": False})
 
     def open(self, page, held=None):
         self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
@@ -263,6 +274,145 @@ class WindowTest(PageCase):
         self.assertEqual(self.reads(), stopped_at)
 
 
+def fitted(frame, width, height):
+    """RGBA bytes of a canvas of width by height device pixels showing the frame (RGBA bytes,
+    SIZE by SIZE) as the toolkit fits it, worked out here from the rules: at SIZE or more each
+    way, scaled by the largest whole k that fits, centred; smaller, shrunk to the largest square
+    that fits, centred, each pixel the average of the frame's pixels it covers, weighted by the
+    area of each inside it, to the nearest level; black all round."""
+    out = bytearray(b"\x00\x00\x00\xff" * (width * height))
+
+    def put(x, y, rgb):
+        out[4 * (y * width + x):4 * (y * width + x) + 3] = bytes(rgb)
+
+    if width >= SIZE and height >= SIZE:
+        k = min(width // SIZE, height // SIZE)
+        left, top = (width - k * SIZE) // 2, (height - k * SIZE) // 2
+        for y in range(k * SIZE):
+            row = (y // k) * SIZE
+            for x in range(k * SIZE):
+                i = 4 * (row + x // k)
+                put(left + x, top + y, frame[i:i + 3])
+        return bytes(out)
+    side = min(width, height)
+    left, top = (width - side) // 2, (height - side) // 2
+    # In units of 1 / SIZE of a canvas pixel, frame pixel i covers [i * side, (i + 1) * side) and
+    # canvas pixel I covers [I * SIZE, (I + 1) * SIZE).
+    spans = []
+    for out_pixel in range(side):
+        begin, end = out_pixel * SIZE, (out_pixel + 1) * SIZE
+        spans.append([(i, min(end, (i + 1) * side) - max(begin, i * side))
+                      for i in range(begin // side, min(SIZE, (end + side - 1) // side))
+                      if min(end, (i + 1) * side) > max(begin, i * side)])
+    whole = SIZE * SIZE
+    for y in range(side):
+        for x in range(side):
+            sums = [0, 0, 0]
+            for fy, wy in spans[y]:
+                for fx, wx in spans[x]:
+                    i = 4 * (fy * SIZE + fx)
+                    for c in range(3):
+                        sums[c] += frame[i + c] * wx * wy
+            put(left + x, top + y, [(2 * v + whole) // (2 * whole) for v in sums])
+    return bytes(out)
+
+
+class ScaleTest(PageCase):
+    """The page on displays of device pixel ratio 1, 1.5 and 2 and in a narrow viewport: the
+    canvas has one pixel for each of the display's, its picture whole blocks of the frame's
+    pixels (the ratio's whole scale: 1, 2, 2), or fitted into a viewport too small for it."""
+
+    START = 2147480000
+    OFFSETS = [16, 5048]
+
+    def shown_frame(self):
+        """The page's frame at held clock readings, and the native renderer's of the same."""
+        self.open("selvane.html", held=self.START)
+        wait_for("the canvas shown", lambda: self.js(
+            "const c = document.querySelector('canvas.selvane-window'); return c && !c.hidden"))
+        self.wait_for_frames(3)
+        for offset in self.OFFSETS:
+            reading = self.START + offset
+            self.js("window.__selvaneClock.held = arguments[0]", reading)
+            wait_for(f"a frame at {reading}", lambda: self.js(
+                "const r = window.__selvaneClock.readings; return r[r.length - 1] === arguments[0]", reading))
+            self.wait_for_frames(2)
+        return native_frame(self.START, self.OFFSETS)
+
+    def expect_canvas(self, width, height, expected):
+        """The canvas is width by height and holds exactly the expected bytes."""
+        self.assertEqual(self.js("const c = document.querySelector('canvas.selvane-window'); "
+                                 "return [c.width, c.height]"), [width, height])
+        self.js("window.__selvaneExpected = Uint8Array.from(atob(arguments[0]), c => c.charCodeAt(0))",
+                base64.b64encode(expected).decode())
+        wait_for("the canvas to hold the fitted frame", lambda: self.js(COMPARE_SCRIPT)[0] == 0)
+
+    def expect_on_the_display(self, width, height, expected):
+        """The display shows the canvas pixel for pixel: it lies on whole device pixels, one
+        canvas pixel on each, and the screenshot holds the expected colours there; the page
+        does not scroll."""
+        left, top, css_width, css_height, ratio, scroll_w, scroll_h, view_w, view_h = self.js(
+            """const r = document.querySelector('canvas.selvane-window').getBoundingClientRect();
+            const e = document.documentElement;
+            return [r.left, r.top, r.width, r.height, devicePixelRatio, e.scrollWidth, e.scrollHeight,
+                    innerWidth, innerHeight]""")
+        for value, device in ((left * ratio, None), (top * ratio, None), (css_width * ratio, width),
+                              (css_height * ratio, height)):
+            self.assertAlmostEqual(value, round(value), delta=0.02, msg="not on whole device pixels")
+            if device is not None:
+                self.assertEqual(round(value), device)
+        self.assertGreaterEqual(left, 0)
+        self.assertGreaterEqual(top, 0)
+        self.assertLessEqual(left + css_width, view_w + 0.01)
+        self.assertLessEqual(top + css_height, view_h + 0.01)
+        self.assertLessEqual((scroll_w, scroll_h), (view_w, view_h), "the page scrolls")
+        shot = self.driver.execute_cdp_cmd("Page.captureScreenshot", {"format": "png"})
+        with Image.open(io.BytesIO(base64.b64decode(shot["data"]))) as picture:
+            screen = picture.convert("RGB")
+        x0, y0 = round(left * ratio), round(top * ratio)
+        region = screen.crop((x0, y0, x0 + width, y0 + height)).tobytes()
+        want = bytes(b for i, b in enumerate(expected) if i % 4 != 3)
+        differ = sum(1 for i in range(0, len(want), 3) if region[i:i + 3] != want[i:i + 3])
+        self.assertEqual(differ, 0, f"{differ} pixels of the display differ from the canvas's picture")
+
+    def check(self, scale, size, width, height):
+        self.restart(scale, size)
+        frame = self.shown_frame()
+        expected = fitted(frame, width, height)
+        self.expect_canvas(width, height, expected)
+        self.expect_on_the_display(width, height, expected)
+
+    def test_ratio_1_draws_each_pixel_once(self):
+        self.check(1, (1000, 800), 400, 400)
+
+    def test_ratio_1_5_draws_whole_2_by_2_blocks(self):
+        self.check(1.5, (1000, 800), 800, 800)
+
+    def test_ratio_2_draws_whole_2_by_2_blocks(self):
+        self.check(2, (1000, 800), 800, 800)
+
+    def test_a_320_pixel_viewport_fits_the_picture_shrunk(self):
+        # 320 of the 400 pixels across: the picture shrunk to 320, averaged.
+        self.check(1, (320, 700), 320, 400)
+
+    def test_a_320_pixel_viewport_at_ratio_2_fits_the_picture_in_whole_pixels(self):
+        # 640 device pixels across: the largest whole scale that fits is 1.
+        self.check(2, (320, 700), 640, 800)
+
+    def test_the_canvas_follows_the_viewport_as_it_narrows_and_widens_again(self):
+        self.check(2, (1000, 800), 800, 800)
+        frame = native_frame(self.START, self.OFFSETS)
+        for size, width, height in (((320, 700), 640, 800), ((1000, 800), 800, 800)):
+            self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                "width": size[0], "height": size[1], "deviceScaleFactor": 0, "mobile": False})
+            wait_for(f"the canvas to become {width} x {height}", lambda: self.js(
+                "const c = document.querySelector('canvas.selvane-window'); return [c.width, c.height]") ==
+                [width, height])
+            expected = fitted(frame, width, height)
+            self.expect_canvas(width, height, expected)
+            self.expect_on_the_display(width, height, expected)
+
+
 class BoxTest(PageCase):
     def check_box(self, caption, text):
         box = wait_for("the message box", self.box)
@@ -279,6 +429,22 @@ class BoxTest(PageCase):
         red = sum(1 for r, g, b, *_ in icon.convert("RGBA").getdata() if r >= 180 and g < 80 and b < 80)
         self.assertGreater(red, 200)
         return buttons[0]
+
+    def test_at_ratio_1_5_the_box_is_twice_its_size_in_device_pixels(self):
+        # The display's whole scale is 2: the box's text, icon and margins are twice their
+        # size in device pixels, as the window is; its text is still its text.
+        self.restart(1.5)
+        self.open("selvane_faults.html?SELVANE_FAULT_RESOLUTION=1")
+        self.check_box("エラー", "timeBeginPeriodでエラー発生")
+        box = self.box()
+        font, icon, padding = self.js("""const b = arguments[0];
+            return [parseFloat(getComputedStyle(b.querySelector('.selvane-box-text')).fontSize) * devicePixelRatio,
+                    b.querySelector('.selvane-box-icon').getBoundingClientRect().width * devicePixelRatio,
+                    parseFloat(getComputedStyle(b.querySelector('.selvane-box-body')).paddingLeft) *
+                        devicePixelRatio]""", box)
+        self.assertAlmostEqual(font, 24, delta=0.1)
+        self.assertAlmostEqual(icon, 64, delta=0.1)
+        self.assertAlmostEqual(padding, 40, delta=0.1)
 
     def test_a_refused_timer_resolution_shows_its_box_then_the_program_ends(self):
         self.open("selvane_faults.html?SELVANE_FAULT_RESOLUTION=1")
