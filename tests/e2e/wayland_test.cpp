@@ -189,9 +189,9 @@ class WaylandTest : public ::testing::Test {
 // native client's, 400 by 400, floating where sway puts a window of a fixed
 // size (its output's centre), showing exactly the frame of the program's
 // readings, drawn by the program at the output's scale.
-class HeldPictureTest : public WaylandTest, public ::testing::WithParamInterface<int> {};
+class WaylandPictureTest : public WaylandTest, public ::testing::WithParamInterface<int> {};
 
-TEST_P(HeldPictureTest, TheNativeWindowSettlesOnTheFrameOfTheHeldClockAtTheOutputsScale) {
+TEST_P(WaylandPictureTest, TheNativeWindowSettlesOnTheFrameOfTheHeldClockAtTheOutputsScale) {
   TWaylandOutput output;
   output.Scale = GetParam();
   ASSERT_NO_FATAL_FAILURE(StartSession(output));
@@ -209,7 +209,7 @@ TEST_P(HeldPictureTest, TheNativeWindowSettlesOnTheFrameOfTheHeldClockAtTheOutpu
   EXPECT_TRUE(App.Running());
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, HeldPictureTest, ::testing::Values(1, 2),
+INSTANTIATE_TEST_SUITE_P(Scales, WaylandPictureTest, ::testing::Values(1, 2),
                          [](const auto& info) { return "Scale" + std::to_string(info.param); });
 
 // The user sets another scale for the output the window is on: the window
@@ -236,18 +236,18 @@ TEST_F(WaylandTest, AtANewOutputScaleThePictureIsDrawnAgainAtThatScale) {
 // Every way the user ends the program ends it with exit code 0; a stop
 // signal ends it cleanly and then by that signal. sway here binds no keys,
 // so Alt+F4 reaches the program, which closes its window on it.
-struct TEnding {
+struct TWaylandEnding {
   const char* Name;
   std::vector<std::string> Keys;  // wtype's arguments; none: Do
   void (*Do)(TWaylandSession&, TProcess&) = nullptr;
   int Signal = 0;
 };
 
-void PrintTo(const TEnding& ending, std::ostream* out) { *out << ending.Name; }
+void PrintTo(const TWaylandEnding& ending, std::ostream* out) { *out << ending.Name; }
 
-class EndingTest : public WaylandTest, public ::testing::WithParamInterface<TEnding> {};
+class WaylandEndingTest : public WaylandTest, public ::testing::WithParamInterface<TWaylandEnding> {};
 
-TEST_P(EndingTest, EndsWithExitCodeZeroOrBySignal) {
+TEST_P(WaylandEndingTest, EndsWithExitCodeZeroOrBySignal) {
   ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_NO_FATAL_FAILURE(WaitForWindow());
   ASSERT_TRUE(AnimationRuns()) << Stderr();
@@ -268,14 +268,14 @@ TEST_P(EndingTest, EndsWithExitCodeZeroOrBySignal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Ways, EndingTest,
-    ::testing::Values(TEnding{"Escape", {"-k", "Escape"}}, TEnding{"ShiftEscape", {"-M", "shift", "-k", "Escape", "-m", "shift"}},
-                      TEnding{"AltF4", {"-M", "alt", "-k", "F4", "-m", "alt"}},
-                      TEnding{"CompositorClose", {},
+    Ways, WaylandEndingTest,
+    ::testing::Values(TWaylandEnding{"Escape", {"-k", "Escape"}}, TWaylandEnding{"ShiftEscape", {"-M", "shift", "-k", "Escape", "-m", "shift"}},
+                      TWaylandEnding{"AltF4", {"-M", "alt", "-k", "F4", "-m", "alt"}},
+                      TWaylandEnding{"CompositorClose", {},
                               [](TWaylandSession& s, TProcess&) { s.Command("[title=\"^Selvane$\"] kill"); }},
-                      TEnding{"SIGINT", {}, [](TWaylandSession&, TProcess& p) { p.Signal(SIGINT); }, SIGINT},
-                      TEnding{"SIGTERM", {}, [](TWaylandSession&, TProcess& p) { p.Signal(SIGTERM); }, SIGTERM},
-                      TEnding{"SIGHUP", {}, [](TWaylandSession&, TProcess& p) { p.Signal(SIGHUP); }, SIGHUP}),
+                      TWaylandEnding{"SIGINT", {}, [](TWaylandSession&, TProcess& p) { p.Signal(SIGINT); }, SIGINT},
+                      TWaylandEnding{"SIGTERM", {}, [](TWaylandSession&, TProcess& p) { p.Signal(SIGTERM); }, SIGTERM},
+                      TWaylandEnding{"SIGHUP", {}, [](TWaylandSession&, TProcess& p) { p.Signal(SIGHUP); }, SIGHUP}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // Keys come through the compositor's keymap here, not X's: none but Esc ends
@@ -360,9 +360,9 @@ struct TLoss {
 
 void PrintTo(const TLoss& loss, std::ostream* out) { *out << loss.Name; }
 
-class LostCompositorTest : public WaylandTest, public ::testing::WithParamInterface<TLoss> {};
+class WaylandLostCompositorTest : public WaylandTest, public ::testing::WithParamInterface<TLoss> {};
 
-TEST_P(LostCompositorTest, SaysSoInOneLineAndExitsWithThree) {
+TEST_P(WaylandLostCompositorTest, SaysSoInOneLineAndExitsWithThree) {
   ASSERT_NO_FATAL_FAILURE(Start(GetParam().Env, {GetParam().Binary}));
   ASSERT_NO_FATAL_FAILURE(WaitForWindow(GetParam().Title));
   const std::string socket = Session->Socket();
@@ -375,7 +375,7 @@ TEST_P(LostCompositorTest, SaysSoInOneLineAndExitsWithThree) {
   EXPECT_EQ(Stderr(), program + ": lost the connection to the display " + socket + "\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Moments, LostCompositorTest,
+INSTANTIATE_TEST_SUITE_P(Moments, WaylandLostCompositorTest,
                          ::testing::Values(TLoss{"WhileItRuns", {}, SELVANE_BINARY, "Selvane"},
                                            TLoss{"WhileTheStartUpBoxIsUp",
                                                  {{"SELVANE_FAULT_RESOLUTION", "1"}},
@@ -385,9 +385,9 @@ INSTANTIATE_TEST_SUITE_P(Moments, LostCompositorTest,
 
 // Wayland has no windows for a screen saver: the options say so in one line,
 // and the status is that of options refused.
-class ScreenSaverOptionsTest : public WaylandTest, public ::testing::WithParamInterface<std::vector<std::string>> {};
+class WaylandScreenSaverOptionsTest : public WaylandTest, public ::testing::WithParamInterface<std::vector<std::string>> {};
 
-TEST_P(ScreenSaverOptionsTest, SayThereIsNoScreenSaverOnWaylandAndExitWithTwo) {
+TEST_P(WaylandScreenSaverOptionsTest, SayThereIsNoScreenSaverOnWaylandAndExitWithTwo) {
   std::vector<std::string> argv = {SELVANE_BINARY};
   argv.insert(argv.end(), GetParam().begin(), GetParam().end());
   ASSERT_NO_FATAL_FAILURE(Start({}, argv));
@@ -399,7 +399,7 @@ TEST_P(ScreenSaverOptionsTest, SayThereIsNoScreenSaverOnWaylandAndExitWithTwo) {
   EXPECT_TRUE(Session->Views("Selvane").empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Options, ScreenSaverOptionsTest,
+INSTANTIATE_TEST_SUITE_P(Options, WaylandScreenSaverOptionsTest,
                          ::testing::Values(std::vector<std::string>{"--root"},
                                            std::vector<std::string>{"--window-id", "0x200001"}),
                          [](const auto& info) { return info.param.size() == 1 ? "Root" : "WindowId"; });
@@ -416,9 +416,9 @@ struct TSystem {
 
 void PrintTo(const TSystem& system, std::ostream* out) { *out << system.Name; }
 
-class SystemTest : public WaylandTest, public ::testing::WithParamInterface<TSystem> {};
+class WaylandSystemTest : public WaylandTest, public ::testing::WithParamInterface<TSystem> {};
 
-TEST_P(SystemTest, TheWindowIsOnTheSystemTheEnvironmentChooses) {
+TEST_P(WaylandSystemTest, TheWindowIsOnTheSystemTheEnvironmentChooses) {
   TWaylandOutput output;
   output.Xwayland = true;
   ASSERT_NO_FATAL_FAILURE(StartSession(output));
@@ -436,7 +436,7 @@ TEST_P(SystemTest, TheWindowIsOnTheSystemTheEnvironmentChooses) {
   EXPECT_EQ(Stderr(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Environments, SystemTest,
+INSTANTIATE_TEST_SUITE_P(Environments, WaylandSystemTest,
                          ::testing::Values(TSystem{"WaylandDisplayOnly", false, "", "xdg_shell"},
                                            TSystem{"BothDisplays", true, "", "xwayland"},
                                            TSystem{"BothDisplaysAndWaylandAsked", true, "wayland", "xdg_shell"}),
