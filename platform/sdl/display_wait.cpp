@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+
 #include "platform/sdl/sdl_window.h"
 
 namespace selvane::platform::sdl {
@@ -17,6 +19,11 @@ constexpr int PumpIntervalMs = 8;
 bool TakeEvent(SDL_Event& event) { return SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0; }
 
 }  // namespace
+
+bool TDisplayWait::Wanted() {
+  const char* off = std::getenv("SELVANE_SDL_WAIT");
+  return !off || !*off || *off == '0';
+}
 
 void TDisplayWait::Pump() {
   SDL_PumpEvents();

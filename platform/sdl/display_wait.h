@@ -22,6 +22,10 @@ class TDisplayWait {
   // wait, with none come.
   bool Next(SDL_Event& event, int waitMs);
 
+  // Whether the backend's own wait serves: SELVANE_SDL_WAIT=1 leaves the
+  // wait to SDL, for measuring what this one saves.
+  static bool Wanted();
+
  protected:
   // Sleeps until the connection or the wake descriptor has something, or
   // waitMs have passed (no limit when negative); true when the connection

@@ -165,9 +165,7 @@ struct TWaylandPicture::TState {
     Buffers.clear();
   }
 
-  void HoldWhole() {
-    Held.assign(1, SDL_Rect{0, 0, Width, Height});
-  }
+  void HoldWhole() { Held.assign(1, SDL_Rect{0, 0, Width, Height}); }
 
   // A buffer to write, made when none is free and there is room for one;
   // nothing while the compositor holds them all.
@@ -197,8 +195,10 @@ struct TWaylandPicture::TState {
     const std::size_t pitch = static_cast<std::size_t>(Width) * k;
     const auto* from = static_cast<const std::uint8_t*>(Picture->pixels);
     for (int y = r.y; y < r.y + r.h; ++y) {
-      const auto* source = reinterpret_cast<const std::uint32_t*>(from + static_cast<std::size_t>(y) * Picture->pitch) + r.x;
-      std::uint32_t* target = buffer.Pixels + static_cast<std::size_t>(y) * k * pitch + static_cast<std::size_t>(r.x) * k;
+      const auto* source =
+          reinterpret_cast<const std::uint32_t*>(from + static_cast<std::size_t>(y) * Picture->pitch) + r.x;
+      std::uint32_t* target =
+          buffer.Pixels + static_cast<std::size_t>(y) * k * pitch + static_cast<std::size_t>(r.x) * k;
       if (k == 1) {
         std::memcpy(target, source, static_cast<std::size_t>(r.w) * 4);
         continue;
@@ -290,7 +290,8 @@ struct TWaylandPicture::TState {
       s->Compositor =
           static_cast<wl_compositor*>(wl_registry_bind(registry, name, &wl_compositor_interface, s->CompositorVersion));
     } else if (kind == wl_subcompositor_interface.name && !s->Subcompositor) {
-      s->Subcompositor = static_cast<wl_subcompositor*>(wl_registry_bind(registry, name, &wl_subcompositor_interface, 1));
+      s->Subcompositor =
+          static_cast<wl_subcompositor*>(wl_registry_bind(registry, name, &wl_subcompositor_interface, 1));
     } else if (kind == wl_shm_interface.name && !s->Shm) {
       s->Shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
     } else if (kind == wl_output_interface.name && version >= 2) {
@@ -305,7 +306,8 @@ struct TWaylandPicture::TState {
 
   static void GlobalRemove(void* self, wl_registry*, std::uint32_t name) {
     auto* s = static_cast<TState*>(self);
-    const auto gone = std::find_if(s->Outputs.begin(), s->Outputs.end(), [name](const auto& o) { return o->Name == name; });
+    const auto gone =
+        std::find_if(s->Outputs.begin(), s->Outputs.end(), [name](const auto& o) { return o->Name == name; });
     if (gone == s->Outputs.end()) return;
     std::erase(s->Entered, gone->get());
     wl_output_destroy((*gone)->Output);
@@ -324,7 +326,8 @@ struct TWaylandPicture::TState {
 
   static void Enter(void* self, wl_surface*, wl_output* output) {
     auto* s = static_cast<TState*>(self);
-    if (const TOutput* o = s->Ours(output); o && std::find(s->Entered.begin(), s->Entered.end(), o) == s->Entered.end()) {
+    if (const TOutput* o = s->Ours(output);
+        o && std::find(s->Entered.begin(), s->Entered.end(), o) == s->Entered.end()) {
       s->Entered.push_back(o);
       s->Rescale();
     }
@@ -338,9 +341,7 @@ struct TWaylandPicture::TState {
     }
   }
 
-  static void OutputScale(void* self, wl_output*, std::int32_t factor) {
-    static_cast<TOutput*>(self)->Scale = factor;
-  }
+  static void OutputScale(void* self, wl_output*, std::int32_t factor) { static_cast<TOutput*>(self)->Scale = factor; }
 
   static void OutputDone(void* self, wl_output*) {
     TState* s = static_cast<TOutput*>(self)->Owner;
@@ -366,8 +367,8 @@ struct TWaylandPicture::TState {
 
   static constexpr wl_registry_listener RegistryListener{Global, GlobalRemove};
   // (name and description come from version 4 on; version 2 is bound.)
-  static constexpr wl_output_listener OutputListener{OutputGeometry, OutputMode, OutputDone, OutputScale, nullptr,
-                                                     nullptr};
+  static constexpr wl_output_listener OutputListener{OutputGeometry, OutputMode, OutputDone,
+                                                     OutputScale,    nullptr,    nullptr};
   static constexpr wl_surface_listener SurfaceListener{Enter, Leave};
   static constexpr wl_buffer_listener BufferListener{Released};
   static constexpr wl_callback_listener FrameListener{FrameDone};

@@ -17,15 +17,12 @@
 #include <wayland-client-core.h>
 #endif
 
-#include <cstdlib>
-
 namespace selvane::platform::sdl {
 
 #if SELVANE_WAYLAND
 
 std::unique_ptr<TWaylandWait> TWaylandWait::For(SDL_Window* window, int wake) {
-  const char* off = std::getenv("SELVANE_SDL_WAIT");
-  if (off && *off && *off != '0') return nullptr;
+  if (!Wanted()) return nullptr;
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND) return nullptr;

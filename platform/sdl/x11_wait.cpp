@@ -14,15 +14,12 @@
 #include <poll.h>
 #endif
 
-#include <cstdlib>
-
 namespace selvane::platform::sdl {
 
 #if SELVANE_X11_QUIRKS
 
 std::unique_ptr<TX11Wait> TX11Wait::For(SDL_Window* window, int wake) {
-  const char* off = std::getenv("SELVANE_SDL_WAIT");
-  if (off && *off && *off != '0') return nullptr;
+  if (!Wanted()) return nullptr;
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;

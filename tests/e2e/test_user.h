@@ -27,9 +27,12 @@ struct TTestUser {
 
   std::vector<std::string> Wrap(std::vector<std::string> argv) const {
     if (!Switch) return argv;
-    std::vector<std::string> wrapped = {"setpriv",         "--reuid=" + std::to_string(Uid),
-                                        "--regid=" + std::to_string(Gid), "--clear-groups",
-                                        "--pdeathsig=keep", "--"};
+    std::vector<std::string> wrapped = {"setpriv",
+                                        "--reuid=" + std::to_string(Uid),
+                                        "--regid=" + std::to_string(Gid),
+                                        "--clear-groups",
+                                        "--pdeathsig=keep",
+                                        "--"};
     wrapped.insert(wrapped.end(), argv.begin(), argv.end());
     return wrapped;
   }

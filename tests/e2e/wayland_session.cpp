@@ -34,7 +34,8 @@ std::string FileNamed(const std::string& dir, const std::string& prefix, const s
   for (const auto& entry : fs::directory_iterator(dir, error)) {
     const std::string name = entry.path().filename();
     if (name.rfind(prefix, 0) != 0) continue;
-    if (name.size() >= notSuffix.size() && name.compare(name.size() - notSuffix.size(), notSuffix.size(), notSuffix) == 0) {
+    if (name.size() >= notSuffix.size() &&
+        name.compare(name.size() - notSuffix.size(), notSuffix.size(), notSuffix) == 0) {
       continue;
     }
     return name;
@@ -48,7 +49,9 @@ TImage ReadPpm(const std::string& bytes) {
   std::istringstream in(bytes);
   std::string magic;
   int width = 0, height = 0, top = 0;
-  if (!(in >> magic >> width >> height >> top) || magic != "P6" || top != 255 || width <= 0 || height <= 0) return image;
+  if (!(in >> magic >> width >> height >> top) || magic != "P6" || top != 255 || width <= 0 || height <= 0) {
+    return image;
+  }
   in.get();  // the one white-space character before the pixels
   const std::size_t start = static_cast<std::size_t>(in.tellg());
   const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
@@ -155,8 +158,12 @@ TWaylandSession::~TWaylandSession() {
 }
 
 std::map<std::string, std::string> TWaylandSession::Env() const {
-  return {{"XDG_RUNTIME_DIR", Runtime_}, {"WAYLAND_DISPLAY", Socket_}, {"SWAYSOCK", SwaySocket_},
-          {"HOME", Dir_ + "/home"},      {"DISPLAY", ""},              {"SDL_VIDEODRIVER", ""}};
+  return {{"XDG_RUNTIME_DIR", Runtime_},
+          {"WAYLAND_DISPLAY", Socket_},
+          {"SWAYSOCK", SwaySocket_},
+          {"HOME", Dir_ + "/home"},
+          {"DISPLAY", ""},
+          {"SDL_VIDEODRIVER", ""}};
 }
 
 TProcess TWaylandSession::Start(const std::vector<std::string>& argv, const std::string& name,

@@ -12,16 +12,12 @@
 // Its standard streams are this program's. When it ends, so does the
 // compositor, and its exit status is this program's (a death by a signal
 // gives 128 + the signal).
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <string>
 
+#include "tests/e2e/session_command.h"
 #include "tests/e2e/wayland_session.h"
 
 namespace {
@@ -53,27 +49,11 @@ int main(int argc, char** argv) {
     TWaylandSession session(output);
     std::string asUser;
     for (const std::string& word : session.AsUser({})) asUser += (asUser.empty() ? "" : " ") + word;
-    const pid_t child = fork();
-    if (child < 0) throw std::runtime_error("cannot start the command");
-    if (child == 0) {
-      for (const auto& [name, value] : session.Env()) {
-        if (value.empty()) {
-          unsetenv(name.c_str());
-        } else {
-          setenv(name.c_str(), value.c_str(), 1);
-        }
-      }
-      setenv("SELVANE_COMPOSITOR_PID", std::to_string(session.CompositorPid()).c_str(), 1);
-      setenv("SELVANE_XWAYLAND_DISPLAY", session.XDisplay().c_str(), 1);
-      setenv("SELVANE_AS_SESSION_USER", asUser.c_str(), 1);
-      execvp(argv[k], argv + k);
-      std::fprintf(stderr, "selvane-wayland-session: cannot run %s: %s\n", argv[k], std::strerror(errno));
-      _exit(127);
-    }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+    auto env = session.Env();
+    env["SELVANE_COMPOSITOR_PID"] = std::to_string(session.CompositorPid());
+    env["SELVANE_XWAYLAND_DISPLAY"] = session.XDisplay();
+    env["SELVANE_AS_SESSION_USER"] = asUser;
+    return RunSessionCommand("selvane-wayland-session", argv + k, env);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "selvane-wayland-session: %s\n", e.what());
     return 1;

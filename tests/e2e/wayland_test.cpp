@@ -54,7 +54,8 @@ class WaylandTest : public ::testing::Test {
 
   // Starts the program (selvane unless named) as a Wayland client, with
   // more variables in its environment if given.
-  void Start(const std::map<std::string, std::string>& env = {}, const std::vector<std::string>& argv = {SELVANE_BINARY}) {
+  void Start(const std::map<std::string, std::string>& env = {},
+             const std::vector<std::string>& argv = {SELVANE_BINARY}) {
     if (!Session) StartSession();
     App = Session->Start(argv, "selvane", env);
   }
@@ -66,9 +67,8 @@ class WaylandTest : public ::testing::Test {
     if (!Session) {
       ASSERT_NO_FATAL_FAILURE(StartSession());
     }
-    ASSERT_NO_FATAL_FAILURE(Start({{"LD_PRELOAD", SELVANE_HELD_CLOCK},
-                                   {"SELVANE_CLOCK_LOG", ClockLog()},
-                                   {"WAYLAND_DEBUG", "client"}}));
+    ASSERT_NO_FATAL_FAILURE(
+        Start({{"LD_PRELOAD", SELVANE_HELD_CLOCK}, {"SELVANE_CLOCK_LOG", ClockLog()}, {"WAYLAND_DEBUG", "client"}}));
     ASSERT_NO_FATAL_FAILURE(WaitForWindow());
   }
 
@@ -144,8 +144,8 @@ class WaylandTest : public ::testing::Test {
               const TPixel wanted = ScreenPixel(frame.Pixel(x / k, y / k));
               if (image.At(x, y) == wanted) continue;
               if (wrong++ == 0) {
-                first << " first at " << x << "," << y << ": screen 0x" << std::hex << image.At(x, y)
-                      << ", frame 0x" << wanted << std::dec;
+                first << " first at " << x << "," << y << ": screen 0x" << std::hex << image.At(x, y) << ", frame 0x"
+                      << wanted << std::dec;
               }
             }
           }
@@ -269,10 +269,12 @@ TEST_P(WaylandEndingTest, EndsWithExitCodeZeroOrBySignal) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, WaylandEndingTest,
-    ::testing::Values(TWaylandEnding{"Escape", {"-k", "Escape"}}, TWaylandEnding{"ShiftEscape", {"-M", "shift", "-k", "Escape", "-m", "shift"}},
+    ::testing::Values(TWaylandEnding{"Escape", {"-k", "Escape"}},
+                      TWaylandEnding{"ShiftEscape", {"-M", "shift", "-k", "Escape", "-m", "shift"}},
                       TWaylandEnding{"AltF4", {"-M", "alt", "-k", "F4", "-m", "alt"}},
-                      TWaylandEnding{"CompositorClose", {},
-                              [](TWaylandSession& s, TProcess&) { s.Command("[title=\"^Selvane$\"] kill"); }},
+                      TWaylandEnding{"CompositorClose",
+                                     {},
+                                     [](TWaylandSession& s, TProcess&) { s.Command("[title=\"^Selvane$\"] kill"); }},
                       TWaylandEnding{"SIGINT", {}, [](TWaylandSession&, TProcess& p) { p.Signal(SIGINT); }, SIGINT},
                       TWaylandEnding{"SIGTERM", {}, [](TWaylandSession&, TProcess& p) { p.Signal(SIGTERM); }, SIGTERM},
                       TWaylandEnding{"SIGHUP", {}, [](TWaylandSession&, TProcess& p) { p.Signal(SIGHUP); }, SIGHUP}),
@@ -286,9 +288,9 @@ TEST_F(WaylandTest, KeysOtherThanEscDoNothing) {
   const std::string log = Session->Dir() + "/faults";
   ASSERT_NO_FATAL_FAILURE(Start({{"SELVANE_FAULT_LOG", log}}, {SELVANE_FAULTS_BINARY}));
   ASSERT_NO_FATAL_FAILURE(WaitForWindow());
-  const std::vector<std::string> keys = {"-k", "a",      "-k", "Return", "-k", "space", "-k", "F4",
-                                         "-k", "Tab",    "-k", "BackSpace", "-k", "KP_Enter", "-k", "Delete",
-                                         "-M", "ctrl",   "-k", "q",      "-m", "ctrl",  "-k", "Left"};
+  const std::vector<std::string> keys = {"-k", "a",    "-k", "Return",    "-k", "space",    "-k", "F4",
+                                         "-k", "Tab",  "-k", "BackSpace", "-k", "KP_Enter", "-k", "Delete",
+                                         "-M", "ctrl", "-k", "q",         "-m", "ctrl",     "-k", "Left"};
   const std::size_t count = 10;
   // Typed again while they have not all come: the first may come before
   // the compositor has given the window the keyboard.
@@ -385,7 +387,8 @@ INSTANTIATE_TEST_SUITE_P(Moments, WaylandLostCompositorTest,
 
 // Wayland has no windows for a screen saver: the options say so in one line,
 // and the status is that of options refused.
-class WaylandScreenSaverOptionsTest : public WaylandTest, public ::testing::WithParamInterface<std::vector<std::string>> {};
+class WaylandScreenSaverOptionsTest : public WaylandTest,
+                                      public ::testing::WithParamInterface<std::vector<std::string>> {};
 
 TEST_P(WaylandScreenSaverOptionsTest, SayThereIsNoScreenSaverOnWaylandAndExitWithTwo) {
   std::vector<std::string> argv = {SELVANE_BINARY};
@@ -422,8 +425,8 @@ TEST_P(WaylandSystemTest, TheWindowIsOnTheSystemTheEnvironmentChooses) {
   TWaylandOutput output;
   output.Xwayland = true;
   ASSERT_NO_FATAL_FAILURE(StartSession(output));
-  ASSERT_NO_FATAL_FAILURE(Start({{"DISPLAY", GetParam().WithX ? Session->XDisplay() : ""},
-                                 {"SDL_VIDEODRIVER", GetParam().Driver}}));
+  ASSERT_NO_FATAL_FAILURE(
+      Start({{"DISPLAY", GetParam().WithX ? Session->XDisplay() : ""}, {"SDL_VIDEODRIVER", GetParam().Driver}}));
   ASSERT_NO_FATAL_FAILURE(WaitForWindow());
   EXPECT_EQ(View.Shell, GetParam().Shell);
   EXPECT_EQ(View.Width, ClientWidth);
@@ -452,7 +455,7 @@ TEST(WaylandAbsentTest, AWaylandDisplayWithoutACompositorSaysSoInOneLineAndExits
   // where it cannot see one (as the X tests' NoDisplayTest does).
   std::vector<std::string> argv = {SELVANE_BINARY};
   if (std::filesystem::exists("/dev/dri")) {
-    argv = {"unshare", "--mount", "--map-root-user", "sh", "-c", "mount -t tmpfs none /dev/dri && exec \"$0\"",
+    argv = {"unshare",     "--mount", "--map-root-user", "sh", "-c", "mount -t tmpfs none /dev/dri && exec \"$0\"",
             SELVANE_BINARY};
   }
   TProcess app = TProcess::Start(

@@ -117,10 +117,10 @@ TEST_P(WholeScaleTest, IsTheNearestWholeNumberAHalfRoundingUpAtLeastOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, WholeScaleTest,
-                         ::testing::Values(TScaleCase{0, 1}, TScaleCase{0.5, 1}, TScaleCase{1, 1},
-                                           TScaleCase{1.25, 1}, TScaleCase{1.49, 1}, TScaleCase{1.5, 2},
-                                           TScaleCase{1.75, 2}, TScaleCase{2, 2}, TScaleCase{2.5, 3},
-                                           TScaleCase{3, 3}, TScaleCase{std::nan(""), 1}));
+                         ::testing::Values(TScaleCase{0, 1}, TScaleCase{0.5, 1}, TScaleCase{1, 1}, TScaleCase{1.25, 1},
+                                           TScaleCase{1.49, 1}, TScaleCase{1.5, 2}, TScaleCase{1.75, 2},
+                                           TScaleCase{2, 2}, TScaleCase{2.5, 3}, TScaleCase{3, 3},
+                                           TScaleCase{std::nan(""), 1}));
 
 TEST(WaylandWindowScaleTest, TheFinestOfTheOutputsTheWindowIsOnElseOfAll) {
   const std::vector<int> none, one{1}, two{2}, mixed{1, 2};
