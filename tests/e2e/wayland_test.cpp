@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -338,6 +339,55 @@ TEST_F(WaylandTest, TheStartUpBoxIsPlacedByTheCompositorShowsIconAndTextAndEnter
   EXPECT_EQ(*code, 0);
   EXPECT_EQ(App.TermSignal(), 0);
   EXPECT_EQ(Stderr(), "");
+}
+
+// A fill that fails mid-run: its box comes over the running window as the
+// window's dialog, pictures of the animation keep going to the compositor
+// behind it (its requests, WAYLAND_DEBUG=client, go to stderr and are
+// counted, as the X tests count the hand-overs), Enter dismisses it, and Esc
+// then ends the program with 0.
+TEST_F(WaylandTest, BehindTheBoxOfAFailedFillTheAnimationGoesOnAndEnterDismissesIt) {
+  ASSERT_NO_FATAL_FAILURE(
+      Start({{"SELVANE_FAULT_FILL_AT_MS", "1500"}, {"WAYLAND_DEBUG", "client"}}, {SELVANE_FAULTS_BINARY}));
+  ASSERT_NO_FATAL_FAILURE(WaitForWindow());
+  const TView main = View;
+  std::optional<TView> box;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        for (const TView& view : Session->Views("Selvane")) {
+          if (view.Width != main.Width || view.Height != main.Height) box = view;
+        }
+        return box.has_value();
+      },
+      30s, 100ms))
+      << "no box came for the failed fill";
+  EXPECT_EQ(box->Shell, "xdg_shell");
+  EXPECT_TRUE(box->Floating);
+  EXPECT_TRUE(box->Focused);
+
+  const auto commits = [&] {
+    const std::string requests = Stderr();
+    int count = 0;
+    for (std::size_t at = requests.find(".commit()"); at != std::string::npos;
+         at = requests.find(".commit()", at + 1)) {
+      ++count;
+    }
+    return count;
+  };
+  const int before = commits();
+  EXPECT_TRUE(WaitUntil([&] { return commits() - before >= 20; }, 20s, 200ms))
+      << "the animation stood still behind the box: " << commits() - before << " pictures";
+
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        Session->Keys({"-k", "Return"});
+        return WaitUntil([&] { return Session->Views("Selvane").size() == 1; }, 2s);
+      },
+      60s, 0ms))
+      << "Enter left the box up";
+  const auto code = PressUntilEnded({"-k", "Escape"});
+  ASSERT_TRUE(code) << "Esc did not end the program";
+  EXPECT_EQ(*code, 0);
 }
 
 TEST_F(WaylandTest, AStopSignalWhileTheBoxIsUpEndsTheProgramBySignal) {
