@@ -39,7 +39,6 @@ done
 part=${SELVANE_WAYLAND_PACE_PART:-}
 if [ -z "$part" ]; then
   work=$(mktemp -d)
-  chmod 755 "$work"
   trap 'rm -rf "$work"' EXIT
   run_part() {  # part, the session program and its options...
     local name=$1
