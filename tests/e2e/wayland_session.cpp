@@ -89,6 +89,19 @@ void CollectViews(const nlohmann::json& node, const std::string& title, bool flo
   }
 }
 
+// Removes the session's folder, again while something of the session's
+// (Xwayland, which sway starts apart from itself) still changes it as it
+// goes.
+void RemoveFolder(const std::string& dir) {
+  WaitUntil(
+      [&] {
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+        return !fs::exists(dir, ignored);
+      },
+      10s, 100ms);
+}
+
 }  // namespace
 
 TWaylandSession::TWaylandSession(TWaylandOutput output) : Output_(output) {
@@ -145,16 +158,14 @@ TWaylandSession::TWaylandSession(TWaylandOutput output) : Output_(output) {
   if (!ready) {
     Compositor_.Stop();
     const std::string log = ReadFile("sway.err");
-    std::error_code ignored;
-    fs::remove_all(Dir_, ignored);
+    RemoveFolder(Dir_);
     throw std::runtime_error("sway did not start: " + log);
   }
 }
 
 TWaylandSession::~TWaylandSession() {
   Compositor_.Stop();
-  std::error_code ignored;
-  fs::remove_all(Dir_, ignored);
+  RemoveFolder(Dir_);
 }
 
 std::map<std::string, std::string> TWaylandSession::Env() const {
