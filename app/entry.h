@@ -16,8 +16,9 @@ struct TRunResult {
   // 0 when it ran to its end; 1 when no window could be opened, or, shown
   // in a window it was given, when it ended on an error that would have
   // asked to be answered in a box (the timer resolution refused); 2 when an
-  // error could not be shown in the window (each after one line on stderr
-  // saying what).
+  // error could not be shown in the window, or the window system has no
+  // window of the kind asked for (each after one line on stderr saying
+  // what).
   int ExitCode = 0;
   // The signal that ended it (SIGINT, SIGTERM, SIGHUP), 0 if none: once the
   // program has ended cleanly it is to end by that signal, so that the shell

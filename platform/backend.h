@@ -69,7 +69,9 @@ enum class TWindowKind : std::uint8_t {
 struct TWindowParams {
   // Own unless the program was given a window; the fields below the caption
   // are for Own windows only. A backend that cannot show a window of the
-  // kind throws EDisplayUnavailable from MakeWindow.
+  // kind throws EDisplayUnavailable from MakeWindow; EWindowKindUnavailable
+  // where the window system has no such windows at all (a window given, on
+  // Wayland).
   TWindowKind Kind = TWindowKind::Own;
   std::uint64_t Given = 0;
   std::string_view Caption;
@@ -82,7 +84,12 @@ struct TWindowParams {
   // otherwise an ordinary resizable frame.
   bool Dialog = false;
   // Centred on the screen as the user sees it, frame included, when first
-  // shown; otherwise its client area at Left, Top.
+  // shown; otherwise its client area at Left, Top. Where the window system
+  // places windows itself and a program cannot (a Wayland compositor), both
+  // are left to it: centred then means the compositor's own place for a new
+  // window of a fixed size, which is its output's centre in sway and most
+  // others, and a box goes where the compositor puts a dialog of its
+  // owner.
   bool Centred = false;
   int Left = 0;
   int Top = 0;
@@ -221,8 +228,8 @@ class TBackend {
   virtual bool StartTimer(TTimerId timer, std::uint32_t intervalMs) = 0;
   virtual void StopTimer(TTimerId timer) = 0;
 
-  // Shows a modal box, centred on the screen, and blocks until it is
-  // dismissed. Gives the index of the button pressed (Esc and the close box
+  // Shows a modal box, centred on the screen (or where the compositor puts
+  // it, as for a Centred window), and blocks until it is dismissed. Gives the index of the button pressed (Esc and the close box
   // count as the last button, the box's cancel button), or -1 when the box
   // could not be shown (caption and text then go to stderr in one line) or
   // the sink asked for the end while it was up (the box then goes at once).

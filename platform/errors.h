@@ -28,6 +28,14 @@ class EDisplayUnavailable : public EToolkitError {
   using EToolkitError::EToolkitError;
 };
 
+// The window system has no window of the kind asked for at all (a window
+// given to a screen saver, on Wayland): the request itself is wrong here, as
+// a wrong argument is, and no display would serve it better.
+class EWindowKindUnavailable : public EToolkitError {
+ public:
+  using EToolkitError::EToolkitError;
+};
+
 // The message of the timer error, shown to the user as it stands.
 inline constexpr std::string_view TimerUnavailableMessage = "タイマーを取得できません";
 // The message of an error that carries none of its own.

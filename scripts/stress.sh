@@ -47,7 +47,7 @@ for dir in "${builds[@]}"; do
   case "$dir" in
     *win*) labels=wine ;;
     *web*) labels=web ;;
-    *) labels=window ;;
+    *) labels='window|wayland' ;;
   esac
   logs=$(mktemp -d)
   # The installer's pages want a display of their own, as windows_check.sh

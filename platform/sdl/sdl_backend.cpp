@@ -6,7 +6,6 @@
 #include "platform/sdl/sdl_backend.h"
 
 #include <SDL.h>
-#include <sys/stat.h>
 #include <time.h>
 
 #include <algorithm>
@@ -26,6 +25,8 @@
 #include "platform/sdl/placement.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/sdl/wayland_display.h"
+#include "platform/sdl/wayland_wait.h"
 #include "platform/sdl/x11_quirks.h"
 #include "platform/sdl/x11_scale.h"
 #include "platform/sdl/x11_wait.h"
@@ -67,17 +68,6 @@ Uint32 WindowOfEvent(const SDL_Event& event) {
 
 TShiftState ShiftOf(Uint16 mod) {
   return TShiftState{(mod & KMOD_SHIFT) != 0, (mod & KMOD_ALT) != 0, (mod & KMOD_CTRL) != 0};
-}
-
-// A Wayland compositor can be reached only by a socket named in the
-// environment or at its usual place.
-bool WaylandReachable() {
-  const char* name = std::getenv("WAYLAND_DISPLAY");
-  if (name && *name) return true;
-  const char* dir = std::getenv("XDG_RUNTIME_DIR");
-  if (!dir || !*dir) return false;
-  struct stat info {};
-  return stat((std::string(dir) + "/wayland-0").c_str(), &info) == 0;
 }
 
 // Unless the user names the drivers, only those that can show a window on
@@ -161,6 +151,12 @@ class TSdlBackend final : public TBackend {
       const char* display = std::getenv("DISPLAY");
       const bool named = display && *display;
       if (chosen && !named && !WaylandReachable()) {
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        if (wayland && *wayland) {
+          throw EDisplayUnavailable(std::string("no display to open the window on (DISPLAY is not set, and no "
+                                                "Wayland compositor answers at ") +
+                                    wayland + ")");
+        }
         throw EDisplayUnavailable("no display to open the window on (DISPLAY is not set)");
       }
       // The display the user named is not there, or would not let us in.
@@ -193,6 +189,7 @@ class TSdlBackend final : public TBackend {
       Fullscreen_ = std::make_unique<TFullscreenFollower>();
       Scale_ = X11DesktopScale();
     }
+    Wayland_ = driver == "wayland";
     Opened_ = true;
   }
 
@@ -201,12 +198,16 @@ class TSdlBackend final : public TBackend {
     Closed_ = true;
     Fullscreen_.reset();
     if (!LeaveToExit_) {
-      for (TWindow& window : Windows_) SDL_DestroyWindow(window.Window);
+      for (TWindow& window : Windows_) {
+        // Pixels of our own on the display go while it is still there.
+        window.Pixels.reset();
+        SDL_DestroyWindow(window.Window);
+      }
       if (Opened_) SDL_Quit();
     }
     Windows_.clear();
     Last_ = nullptr;
-    XWait_.reset();
+    DisplayWait_.reset();
     Signals_.reset();
   }
 
@@ -229,7 +230,8 @@ class TSdlBackend final : public TBackend {
     if (!window) throw EDisplayUnavailable(std::string("cannot open the window (") + SDL_GetError() + ")");
     SetLegacyTitle(window, caption.c_str());
     TWindow entry;
-    entry.CentrePending = params.Centred;
+    // A Wayland compositor places windows itself (backend.h).
+    entry.CentrePending = params.Centred && !Wayland_;
     if (Scale_ != 1) entry.Scaled = TRect{0, 0, width, height};
     return Keep(std::move(entry), window, width, height);
   }
@@ -265,13 +267,7 @@ class TSdlBackend final : public TBackend {
       // Its owner maps and unmaps it. It shows something already (its
       // owner's black, or a desktop): the picture is drawn whole, as after
       // an exposure.
-      if (visible) {
-        SDL_Event expose{};
-        expose.type = SDL_WINDOWEVENT;
-        expose.window.windowID = window->Handle;
-        expose.window.event = SDL_WINDOWEVENT_EXPOSED;
-        SDL_PushEvent(&expose);
-      }
+      if (visible) PushExposure(window->Handle);
       return;
     }
     if (!visible) {
@@ -288,6 +284,12 @@ class TSdlBackend final : public TBackend {
     }
     window->EverShown = true;
     SDL_ShowWindow(window->Window);
+    if (Wayland_) {
+      KeepWaylandWindowSize(window->Window);
+      // SDL's Wayland driver tells no exposure of a window shown: the
+      // picture is drawn whole, as after the first mapping on X.
+      PushExposure(window->Handle);
+    }
   }
 
   int PictureAreas(TWindowHandle handle, std::span<TRect> areas) override {
@@ -436,6 +438,12 @@ class TSdlBackend final : public TBackend {
   // Draws on the X window given (0: the root window), as xscreensaver's hacks
   // do: on the window itself, at its size, without taking its input.
   TWindowHandle MakeGivenWindow(std::uint64_t given) {
+    if (Wayland_) {
+      // No protocol gives a Wayland client another's window, nor a screen
+      // saver's place: the options make no sense here.
+      throw EWindowKindUnavailable("--root and --window-id need an X display: Wayland has no screen saver windows to "
+                                   "draw on");
+    }
     if (!X11_) throw EDisplayUnavailable("a window can be given only on an X display");
     const auto xwindow = X11GivenWindow(static_cast<unsigned long>(given));
     if (!xwindow) {
@@ -457,11 +465,20 @@ class TSdlBackend final : public TBackend {
     return Keep(std::move(entry), window, 0, 0);
   }
 
+  // Raises an exposure of the window at the next round.
+  static void PushExposure(TWindowHandle handle) {
+    SDL_Event expose{};
+    expose.type = SDL_WINDOWEVENT;
+    expose.window.windowID = handle;
+    expose.window.event = SDL_WINDOWEVENT_EXPOSED;
+    SDL_PushEvent(&expose);
+  }
+
   // Whether a stop signal came that the sink has not been handed yet.
   bool SignalCame() { return Signals_ && !SignalHanded_ && Signals_->Arrived(); }
 
   // Whether the wait for events wakes at once for a stop signal.
-  bool SignalsWakeTheWait() { return XWait_ && Signals_ && Signals_->WakeDescriptor() >= 0; }
+  bool SignalsWakeTheWait() { return DisplayWait_ && Signals_ && Signals_->WakeDescriptor() >= 0; }
 
   // The program's window on the screen that a box belongs to, if any.
   SDL_Window* OwnerOfBox() const {
@@ -513,14 +530,17 @@ class TSdlBackend final : public TBackend {
   }
 
   // The next of SDL's events, waiting up to wait ms for one (no limit when
-  // negative): on X by the backend's own wait (x11_wait.h), elsewhere by
-  // SDL's. now: the clock when the wait began; when it ended, on return.
+  // negative): on X and Wayland by the backend's own wait (x11_wait.h,
+  // wayland_wait.h), elsewhere by SDL's. now: the clock when the wait began;
+  // when it ended, on return.
   bool NextEvent(SDL_Event& event, int wait, TNanoseconds& now) {
-    if (!XWaitAsked_ && !Windows_.empty()) {
-      XWaitAsked_ = true;
-      XWait_ = TX11Wait::For(Windows_.front().Window, Signals_ ? Signals_->WakeDescriptor() : -1);
+    if (!DisplayWaitAsked_ && !Windows_.empty()) {
+      DisplayWaitAsked_ = true;
+      const int wake = Signals_ ? Signals_->WakeDescriptor() : -1;
+      DisplayWait_ = TX11Wait::For(Windows_.front().Window, wake);
+      if (!DisplayWait_) DisplayWait_ = TWaylandWait::For(Windows_.front().Window, wake);
     }
-    const bool got = XWait_ ? XWait_->Next(event, wait) : SDL_WaitEventTimeout(&event, wait) != 0;
+    const bool got = DisplayWait_ ? DisplayWait_->Next(event, wait) : SDL_WaitEventTimeout(&event, wait) != 0;
     now = MonotonicNanoseconds();
     return got;
   }
@@ -616,12 +636,14 @@ class TSdlBackend final : public TBackend {
   // start: the program's windows and boxes are made that many times their
   // size.
   int Scale_ = 1;
+  bool Wayland_ = false;
   std::vector<TWindow> Windows_;
   TWindow* Last_ = nullptr;
   std::unique_ptr<TFullscreenFollower> Fullscreen_;
-  // How WaitEvents waits on an X display, once a window shows which.
-  std::unique_ptr<TX11Wait> XWait_;
-  bool XWaitAsked_ = false;
+  // How WaitEvents waits on an X display or a Wayland compositor, once a
+  // window shows which.
+  std::unique_ptr<TDisplayWait> DisplayWait_;
+  bool DisplayWaitAsked_ = false;
   TTimerScheduler Timers_;
   std::optional<TStopSignals> Signals_;
   // The signal that came has been handed to the sink as a quit.

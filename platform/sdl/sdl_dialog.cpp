@@ -29,6 +29,8 @@
 #include "platform/sdl/placement.h"
 #include "platform/sdl/sdl_font.h"
 #include "platform/sdl/text_wrap.h"
+#include "platform/sdl/wayland_display.h"
+#include "platform/sdl/wayland_picture.h"
 #include "platform/sdl/x11_quirks.h"
 
 namespace selvane::platform::sdl {
@@ -107,6 +109,9 @@ struct TSdlDialog::TImpl {
   // the one above.
   int Scale = 1;
   SDL_Window* Window = nullptr;
+  // On a Wayland compositor, the box's pixels (SDL's surface there would go
+  // through OpenGL).
+  std::unique_ptr<TWaylandPicture> Wayland;
   bool TtfStarted = false;
   TTF_Font* Font = nullptr;
 
@@ -139,6 +144,7 @@ struct TSdlDialog::TImpl {
     Lines.clear();
     Labels.clear();
     Icon = TSurface();
+    Wayland.reset();
     if (Window) SDL_DestroyWindow(Window);
     if (Font) TTF_CloseFont(Font);
     if (TtfStarted) TTF_Quit();
@@ -259,6 +265,10 @@ struct TSdlDialog::TImpl {
     const int centred = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
     Window = SDL_CreateWindow(Request.Caption.c_str(), centred, centred, Width, Height, SDL_WINDOW_HIDDEN);
     if (!Window) return false;
+    Wayland = TWaylandPicture::Make(Window);
+    // SDL's own surface shows nothing on Wayland: without ours, no box.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!Wayland && driver && SDL_strcmp(driver, "wayland") == 0) return false;
     SetLegacyTitle(Window, Request.Caption.c_str());
     if (owner) SDL_SetWindowModalFor(Window, owner);
     // Centred as the user sees it, frame included: before the window is
@@ -277,13 +287,18 @@ struct TSdlDialog::TImpl {
       CentrePending = true;
     }
     SDL_ShowWindow(Window);
+    if (Wayland) {
+      KeepWaylandWindowSize(Window);
+      // On Wayland the box becomes its owner's dialog only once it is shown.
+      if (owner) SDL_SetWindowModalFor(Window, owner);
+    }
     SDL_RaiseWindow(Window);
     Paint();
     return true;
   }
 
   void Paint() {
-    SDL_Surface* surface = SDL_GetWindowSurface(Window);
+    SDL_Surface* surface = Wayland ? Wayland->Surface(Width, Height) : SDL_GetWindowSurface(Window);
     if (!surface) return;
     Fill(surface, SDL_Rect{0, 0, Width, BandTop}, ContentColour);
     Blend(Icon.Surface, surface, IconAt.x, IconAt.y);
@@ -310,7 +325,12 @@ struct TSdlDialog::TImpl {
         Blend(label, surface, button.x + (button.w - label->w) / 2, button.y + (button.h - label->h) / 2);
       }
     }
-    SDL_UpdateWindowSurface(Window);
+    if (Wayland) {
+      const SDL_Rect all{0, 0, Width, Height};
+      Wayland->HandOver(&all, 1);
+    } else {
+      SDL_UpdateWindowSurface(Window);
+    }
   }
 
   int ButtonAt(int x, int y) const {

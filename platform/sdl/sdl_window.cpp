@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/errors.h"
+#include "platform/sdl/wayland_picture.h"
 #include "platform/sdl/x11_picture.h"
 
 namespace selvane::platform::sdl {
@@ -42,6 +43,13 @@ TSdlWindow::TSdlWindow(SDL_Window* window, int clientWidth, int clientHeight)
       ClientWidth_(clientWidth),
       ClientHeight_(clientHeight),
       WholeWindow_(clientWidth == 0 && clientHeight == 0) {
+  // On a Wayland compositor the pixels go by buffers of our own; SDL's
+  // surface there would go through OpenGL.
+  Wayland_ = TWaylandPicture::Make(window);
+  if (Wayland_) {
+    Target();
+    return;
+  }
   // The surface is made now, before the window is shown, so a display that
   // cannot hold the picture is told at once and not at every frame.
   if (SDL_Surface* surface = SDL_GetWindowSurface(window)) {
@@ -67,10 +75,10 @@ TSdlWindow::~TSdlWindow() = default;
 SDL_Surface* TSdlWindow::Target() {
   if (Surface_) return Surface_;
   SDL_Surface* surface = nullptr;
-  if (Converted_) {
+  if (Converted_ || Wayland_) {
     int width = 0, height = 0;
     SDL_GetWindowSize(Window_, &width, &height);
-    surface = Converted_->Surface(width, height);
+    surface = Converted_ ? Converted_->Surface(width, height) : Wayland_->Surface(width, height);
   } else {
     surface = SDL_GetWindowSurface(Window_);
   }
@@ -170,6 +178,7 @@ void TSdlWindow::HandOver(TNanoseconds now) {
   NextHandOver_ = now + Period();
   if (AtOnce_ > 0) --AtOnce_;
   const bool shown = Converted_ ? Converted_->HandOver(Rects_.data(), count)
+                     : Wayland_ ? Wayland_->HandOver(Rects_.data(), count)
                                 : SDL_UpdateWindowSurfaceRects(Window_, Rects_.data(), count) == 0;
   if (!shown) Forget();
 }

@@ -32,6 +32,7 @@ using TNanoseconds = std::int64_t;
 TNanoseconds MonotonicNanoseconds();
 
 class TX11Picture;
+class TWaylandPicture;
 
 class TSdlWindow {
  public:
@@ -89,6 +90,9 @@ class TSdlWindow {
   // Where SDL cannot make a surface for the window's pixel format: our own
   // pixels in the display's format, put on the window by Xlib.
   std::unique_ptr<TX11Picture> Converted_;
+  // On a Wayland compositor: our own pixels, handed over by shared memory,
+  // where SDL's surface would go through OpenGL.
+  std::unique_ptr<TWaylandPicture> Wayland_;
   // Asked for again after a loss; SDL replaces a window's surface when the
   // window's size changes.
   SDL_Surface* Surface_ = nullptr;

@@ -2,12 +2,8 @@
 // queue, which reads the connection and flushes Xlib's requests, around the
 // one poll that sleeps: at a wake-up a millisecond, as the animation's timer
 // gives, those reads that mostly find nothing are much of what the window
-// costs. Here the poll is the backend's own, on the connection and the stop
-// signals' descriptor, and SDL's pump runs only when the connection has
-// something or SDL's own timed chores are due. Only public calls: Xlib's
-// XFlush, XEventsQueued and ConnectionNumber, SDL's SDL_PumpEvents and
-// SDL_PeepEvents. (SDL's wait would also wake for events pushed from other
-// threads; the program has none.)
+// costs. Here the poll is the backend's own (display_wait.h). Only Xlib's
+// public XFlush, XEventsQueued and ConnectionNumber.
 #include "platform/sdl/x11_wait.h"
 
 #include <SDL.h>
@@ -18,28 +14,12 @@
 #include <poll.h>
 #endif
 
-#include <cstdlib>
-
-#include "platform/sdl/sdl_window.h"
-
 namespace selvane::platform::sdl {
-
-namespace {
-
-// The longest SDL goes unpumped while nothing comes from the display: its
-// own timed chores (the screen saver held off, focus changes settled) wait no
-// longer.
-constexpr int PumpIntervalMs = 8;
-
-bool TakeEvent(SDL_Event& event) { return SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0; }
-
-}  // namespace
 
 #if SELVANE_X11_QUIRKS
 
 std::unique_ptr<TX11Wait> TX11Wait::For(SDL_Window* window, int wake) {
-  const char* off = std::getenv("SELVANE_SDL_WAIT");
-  if (off && *off && *off != '0') return nullptr;
+  if (!Wanted()) return nullptr;
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
@@ -67,24 +47,5 @@ std::unique_ptr<TX11Wait> TX11Wait::For(SDL_Window*, int) { return nullptr; }
 bool TX11Wait::Sleep(int) const { return true; }
 
 #endif
-
-void TX11Wait::Pump() {
-  SDL_PumpEvents();
-  LastPump_ = MonotonicNanoseconds();
-}
-
-bool TX11Wait::Next(SDL_Event& event, int waitMs) {
-  if (TakeEvent(event)) return true;
-  // A long wait starts from what is there now, as SDL's does.
-  if (waitMs < 0 || waitMs > PumpIntervalMs) {
-    Pump();
-    if (TakeEvent(event)) return true;
-  }
-  // Pumped only when the connection woke the wait, or SDL's chores are due
-  // (the running animation's figures in x11_wait.h).
-  const bool connection = Sleep(waitMs);
-  if (connection || MonotonicNanoseconds() - LastPump_ >= PumpIntervalMs * std::int64_t{1000000}) Pump();
-  return TakeEvent(event);
-}
 
 }  // namespace selvane::platform::sdl

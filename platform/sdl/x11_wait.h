@@ -12,35 +12,28 @@
 // SELVANE_SDL_WAIT=1 turns it off, and SDL's own wait serves.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 
+#include "platform/sdl/display_wait.h"
+
 struct SDL_Window;
-union SDL_Event;
 
 namespace selvane::platform::sdl {
 
-class TX11Wait {
+class TX11Wait final : public TDisplayWait {
  public:
   // For the display connection of the window, woken also when wake (a
   // descriptor, -1 for none) becomes readable; nothing when the window is
   // not on X, Xlib is not built in, or SELVANE_SDL_WAIT is set.
   static std::unique_ptr<TX11Wait> For(SDL_Window* window, int wake);
 
-  // The next of SDL's events, waiting up to waitMs for one (no limit when
-  // negative); false when the time ran out, or the wake descriptor woke the
-  // wait, with none come.
-  bool Next(SDL_Event& event, int waitMs);
-
  private:
   TX11Wait(void* display, int connection, int wake) : Display_(display), Connection_(connection), Wake_(wake) {}
-  bool Sleep(int waitMs) const;
-  void Pump();
+  bool Sleep(int waitMs) const override;
 
   void* Display_;
   int Connection_;
   int Wake_;
-  std::int64_t LastPump_ = 0;
 };
 
 }  // namespace selvane::platform::sdl

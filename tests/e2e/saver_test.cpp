@@ -29,6 +29,7 @@
 #include "present/client_area.h"
 #include "tests/e2e/fitted_picture.h"
 #include "tests/e2e/held_frame.h"
+#include "tests/e2e/test_user.h"
 #include "tests/e2e/x_session.h"
 #include "tools/pixel_canvas.h"
 
@@ -194,61 +195,11 @@ std::set<std::string> FilesUnder(const std::string& dir) {
   return files;
 }
 
-// The unprivileged user the daemon runs as: when the tests run as root, a
-// system user of their own, made if missing; otherwise the user running
-// them. Its programs are started through setpriv.
-struct TSaverUser {
-  uid_t Uid = 0;
-  gid_t Gid = 0;
-  bool Switch = false;
-
-  std::vector<std::string> Wrap(std::vector<std::string> argv) const {
-    if (!Switch) return argv;
-    std::vector<std::string> wrapped = {"setpriv", "--reuid=" + std::to_string(Uid), "--regid=" + std::to_string(Gid),
-                                        "--clear-groups", "--"};
-    wrapped.insert(wrapped.end(), argv.begin(), argv.end());
-    return wrapped;
-  }
-};
-
-std::optional<TSaverUser> SaverUser(std::string& why) {
-  if (geteuid() != 0) return TSaverUser{getuid(), getgid(), false};
-  const auto find = []() -> std::optional<TSaverUser> {
-    if (const passwd* entry = getpwnam(SaverUserName)) return TSaverUser{entry->pw_uid, entry->pw_gid, true};
-    return std::nullopt;
-  };
-  std::optional<TSaverUser> user = find();
-  // Tests running side by side may make it at the same moment: useradd
-  // then fails for the lock or for the user already there, and the user is
-  // there all the same.
-  WaitUntil(
-      [&] {
-        if ((user = find())) return true;
-        const int status = std::system(
-            (std::string("useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "
-                         "--comment \"Selvane's screen saver tests\" ") +
-             SaverUserName + " >/dev/null 2>&1")
-                .c_str());
-        (void)status;
-        return (user = find()).has_value();
-      },
-      30s, 200ms);
-  if (!user) why = std::string("cannot make the user ") + SaverUserName + " (useradd)";
-  return user;
-}
-
-// A folder the test user owns, under the test's own.
-std::string OwnedFolder(const std::string& path, const TSaverUser& user) {
-  fs::create_directories(path);
-  if (chown(path.c_str(), user.Uid, user.Gid) != 0) ADD_FAILURE() << "cannot give " << path << " to the test user";
-  return path;
-}
-
 class XscreensaverTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string why;
-    auto user = SaverUser(why);
+    auto user = TestUser(SaverUserName, "Selvane's screen saver tests", why);
     ASSERT_TRUE(user) << why;
     User = *user;
     char dir[] = "/tmp/selvane-saver-XXXXXX";
@@ -340,7 +291,7 @@ class XscreensaverTest : public ::testing::Test {
     EXPECT_TRUE(WaitUntil([&] { return Ended(hack); }, 30s)) << "selvane still ran 30 seconds after";
   }
 
-  TSaverUser User;
+  TTestUser User;
   std::string Dir, Home, Temp, ClockDir;
   std::unique_ptr<TXSession> Session;
   TProcess Daemon;

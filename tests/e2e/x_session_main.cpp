@@ -8,15 +8,11 @@
 // the X server's process; its standard streams are this program's. When it
 // ends, so do the window manager and the server, and its exit status is
 // this program's (a death by a signal gives 128 + the signal).
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <string>
 
+#include "tests/e2e/session_command.h"
 #include "tests/e2e/x_session.h"
 
 namespace {
@@ -50,25 +46,9 @@ int main(int argc, char** argv) {
   if (k == argc) return Usage();
   try {
     TXSession session(windowManager, screen);
-    const pid_t child = fork();
-    if (child < 0) throw std::runtime_error("cannot start the command");
-    if (child == 0) {
-      for (const auto& [name, value] : session.Env()) {
-        if (value.empty()) {
-          unsetenv(name.c_str());
-        } else {
-          setenv(name.c_str(), value.c_str(), 1);
-        }
-      }
-      setenv("SELVANE_X_SERVER_PID", std::to_string(session.ServerPid()).c_str(), 1);
-      execvp(argv[k], argv + k);
-      std::fprintf(stderr, "selvane-x-session: cannot run %s: %s\n", argv[k], std::strerror(errno));
-      _exit(127);
-    }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+    auto env = session.Env();
+    env["SELVANE_X_SERVER_PID"] = std::to_string(session.ServerPid());
+    return RunSessionCommand("selvane-x-session", argv + k, env);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "selvane-x-session: %s\n", e.what());
     return 1;
