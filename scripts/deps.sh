@@ -65,10 +65,12 @@ selvane_fetch_source() {
 # server's errors, libsdl2-ttf-dev and libfontconfig-dev for the text of its
 # message box, with fonts-ipafont-gothic, the Japanese font it is set in (run.sh
 # runs the program too), zlib1g-dev for the renderer's PNG pictures (linked
-# statically), netpbm cuts the icon out of a rendered frame, and dpkg-dev
-# reads the package's dependencies off the programs.
+# statically), netpbm cuts the icon out of a rendered frame, dpkg-dev
+# reads the package's dependencies off the programs, and strip-nondeterminism
+# dates and orders the members of the zips (every package the same bytes
+# from the same commit).
 SELVANE_BUILD_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-ipafont-gothic
-  libx11-dev zlib1g-dev netpbm dpkg-dev)
+  libx11-dev zlib1g-dev netpbm dpkg-dev strip-nondeterminism)
 # What its tests and benchmarks need on top: the test frameworks, and a
 # virtual X server with a window manager and the tools that drive the window,
 # and a font without Japanese for the box whose text its font cannot show;
@@ -80,10 +82,13 @@ SELVANE_BUILD_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev li
 # benchmark; the xscreensaver daemon that runs the program as a hack, its
 # settings' file format (xscreensaver-data) and the XML checker that reads
 # our settings file against it; util-linux's setpriv, through which the
-# daemon runs as a user of its own.
+# daemon runs as a user of its own; and for the packages built again
+# elsewhere, git that copies the sources, locales for a locale of another
+# country (and util-linux's unshare for another host name), diffoscope that
+# says where two packages differ.
 SELVANE_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev xvfb xauth openbox xdotool wmctrl x11-utils x11-apps
   fonts-dejavu-core desktop-file-utils appstream lintian groff-base man-db libmpfr-dev python3 libstb-dev ffmpeg
-  hyperfine xscreensaver xscreensaver-data libxml2-utils util-linux)
+  hyperfine xscreensaver xscreensaver-data libxml2-utils util-linux git locales diffoscope-minimal)
 # The arm64 build (scripts/cross_check.sh): the cross compiler, GoogleTest and
 # zlib for arm64 (multiarch) and qemu-user to run what it makes.
 SELVANE_CROSS_ARCHITECTURES=(arm64)

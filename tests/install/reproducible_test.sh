@@ -6,10 +6,12 @@
 # and without ccache; the packages made from both builds by cpack, and every
 # one compared byte for byte. Where two differ, diffoscope says where.
 # Arguments: <cmake> <cpack> <source dir> <build dir> <output dir>
-#            <cpack generators, ;-separated> [<cmake argument for the copy>...]
-# The packages of both builds are kept in <output dir>/first and /second.
+#            <cpack generators, comma-separated> [<cmake argument for the copy>...]
+# The packages of both builds are kept in <output dir>/first and /second,
+# the second build's logs beside them, and the copy and its build in
+# <output dir>/elsewhere when they differ.
 set -u
-cmake=$1 cpack=$2 source=$3 build=$4 out=$5 generators=$6
+cmake=$1 cpack=$2 source=$3 build=$4 out=$5 generators=${6//,/;}
 shift 6
 started=$SECONDS
 fail() { echo "FAIL: $*"; exit 1; }
@@ -17,20 +19,22 @@ for tool in git diffoscope localedef; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/deps.sh names its package)"
 done
 git -C "$source" rev-parse --verify -q HEAD >/dev/null || fail "$source is not a git checkout: the copy is made with git"
-work=$(mktemp -d "${TMPDIR:-/tmp}/selvane-again.XXXXXX")
-trap 'rm -rf "$work"' EXIT
 rm -rf "$out"
-mkdir -p "$out/first" "$out/second"
+work=$out/elsewhere
+mkdir -p "$out/first" "$out/second" "$work"
 
 # The first build's packages, as its lane makes them.
 "$cpack" -G "$generators" --config "$build/CPackConfig.cmake" -B "$out/first" >"$out/first.log" 2>&1 ||
   { cat "$out/first.log"; fail "cpack in $build"; }
 rm -rf "$out/first/_CPack_Packages"
-echo "first build's packages: $(cd "$out/first" && ls | tr '\n' ' ')"
+made=$(cd "$out/first" && ls)
+[ "$(echo "$made" | wc -w)" -eq "$(echo "$generators" | tr ';' '\n' | wc -l)" ] ||
+  fail "cpack -G \"$generators\" made: $made"
+echo "first build's packages:" $made
 
 # The same sources at another path: a clone of the commit, then what the
 # working tree has changed and added.
-copy=$work/sources-elsewhere
+copy=$work/sources
 git clone --quiet --no-checkout --shared "$source" "$copy" &&
   git -C "$copy" checkout --quiet --detach "$(git -C "$source" rev-parse HEAD)" || fail "cloning $source"
 git -C "$source" diff HEAD --binary >"$work/changes"
@@ -63,7 +67,7 @@ echo "building again in $copy: TZ=$zone, LC_ALL=fr_FR.UTF-8, umask $mask, user s
   "without ccache"
 
 built=$SECONDS
-second=$work/build-elsewhere
+second=$work/build
 (
   umask "$mask"
   "${again[@]}" "$cmake" -S "$copy" -B "$second" -DSELVANE_BUILD_TESTS=OFF -DSELVANE_BUILD_BENCH=OFF "$@" \
@@ -93,5 +97,6 @@ for package in "$out"/first/*; do
     status=1
   fi
 done
+[ $status -eq 0 ] && rm -rf "$work"
 echo "checked in $((SECONDS - started)) s"
 exit $status
