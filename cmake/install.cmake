@@ -23,6 +23,15 @@ set(SELVANE_CONTACT_ADDRESS "selvane@selvane.example")
 set(SELVANE_HOMEPAGE "https://selvane.example/")
 set(SELVANE_APP_ID example.selvane.Selvane)
 
+# Every package the same bytes from the same commit, wherever, whenever and
+# by whomever it is made: the date cpack gives every package
+# (package_epoch.cmake), the staged files dated by it and what the packaging
+# tools leave to chance normalised (package_reproducible.cmake).
+set(CPACK_SELVANE_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/package_epoch.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/package_reproducible.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/package_reproducible.cmake)
+
 if(WIN32)
   # A folder of programs, an installer and a zip: cmake/windows.cmake.
   include(${CMAKE_CURRENT_LIST_DIR}/windows.cmake)

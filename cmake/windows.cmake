@@ -236,12 +236,21 @@ set_property(TARGET selvane PROPERTY SELVANE_INSTALLER ${PROJECT_BINARY_DIR}/${C
 # first, wherever it is, and offers its folder; the uninstaller closes a
 # running Selvane before removing it, and leaves what a running render holds
 # to the next restart.
+#
+# NSIS keeps the date of every file it packs: the programs and the licence are
+# packed with theirs, the commit's (cmake/package_reproducible.cmake), and
+# what CPack writes for the installer's pages as it packages (its options
+# page) without a date, so the installer is the same bytes whenever it is
+# made.
 set(CPACK_NSIS_DEFINES "${nsis_target}
+  SetDateSave off
   !define SELVANE_UNINSTALL_KEY \"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\${CPACK_PACKAGE_INSTALL_REGISTRY_KEY}\"
   !include \"${PROJECT_SOURCE_DIR}/data/windows/installer.nsh\"
   InstallDirRegKey HKLM \"Software\\${CPACK_PACKAGE_VENDOR}\\${CPACK_PACKAGE_INSTALL_REGISTRY_KEY}\" \"\"")
-set(CPACK_NSIS_EXTRA_PREINSTALL_COMMANDS "!insertmacro SelvaneReplaceEarlier")
-set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "!insertmacro SelvaneInstallScreenSaver")
+set(CPACK_NSIS_EXTRA_PREINSTALL_COMMANDS "!insertmacro SelvaneReplaceEarlier
+  SetDateSave on")
+set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "SetDateSave off
+  !insertmacro SelvaneInstallScreenSaver")
 set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "!insertmacro SelvaneUninstallFirst")
 set(CPACK_STRIP_FILES ON)
 # The values above reach cpack as written, quotes and backslashes included.

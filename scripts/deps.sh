@@ -66,10 +66,12 @@ selvane_fetch_source() {
 # Wayland compositor, libsdl2-ttf-dev and libfontconfig-dev for the text of its
 # message box, with fonts-ipafont-gothic, the Japanese font it is set in (run.sh
 # runs the program too), zlib1g-dev for the renderer's PNG pictures (linked
-# statically), netpbm cuts the icon out of a rendered frame, and dpkg-dev
-# reads the package's dependencies off the programs.
+# statically), netpbm cuts the icon out of a rendered frame, dpkg-dev
+# reads the package's dependencies off the programs, and strip-nondeterminism
+# dates and orders the members of the zips (every package the same bytes
+# from the same commit).
 SELVANE_BUILD_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-ipafont-gothic
-  libx11-dev libwayland-dev zlib1g-dev netpbm dpkg-dev)
+  libx11-dev libwayland-dev zlib1g-dev netpbm dpkg-dev strip-nondeterminism)
 # What its tests and benchmarks need on top: the test frameworks, and a
 # virtual X server with a window manager and the tools that drive the window,
 # and a font without Japanese for the box whose text its font cannot show;
@@ -85,10 +87,14 @@ SELVANE_BUILD_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev li
 # daemon runs as a user of its own; sway, the headless compositor of the
 # Wayland tests (run as a user of its own too), with Xwayland beside it, grim
 # that reads its screen, wtype that types keys into it, and nlohmann's JSON
-# for reading sway's tree of windows.
+# for reading sway's tree of windows; and for the packages built again
+# elsewhere, git that copies the sources, locales for a locale of another
+# country (and util-linux's unshare for another host name), diffoscope that
+# says where two packages differ.
 SELVANE_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev xvfb xauth openbox xdotool wmctrl x11-utils x11-apps
   fonts-dejavu-core desktop-file-utils appstream lintian groff-base man-db libmpfr-dev python3 libstb-dev pngcheck ffmpeg
-  hyperfine xscreensaver xscreensaver-data libxml2-utils util-linux sway xwayland grim wtype nlohmann-json3-dev)
+  hyperfine xscreensaver xscreensaver-data libxml2-utils util-linux sway xwayland grim wtype nlohmann-json3-dev git
+  locales diffoscope-minimal)
 # The arm64 build (scripts/cross_check.sh): the cross compiler, GoogleTest and
 # zlib for arm64 (multiarch) and qemu-user to run what it makes.
 SELVANE_CROSS_ARCHITECTURES=(arm64)
