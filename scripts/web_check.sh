@@ -13,7 +13,7 @@ selvane_lane web "build native" "install (other machines)"
 native=$(realpath "${1:?usage: scripts/web_check.sh NATIVE_BUILD_DIR}")
 
 web() {
-  selvane_ensure_packages "${SELVANE_WEB_PACKAGES[@]}"
+  selvane_ensure_packages "${SELVANE_BUILD_PACKAGES[@]}" "${SELVANE_TEST_PACKAGES[@]}" "${SELVANE_WEB_PACKAGES[@]}"
   # zlib, which Debian builds for no browser, from Debian's source.
   selvane_fetch_source zlib build-web/sources
   selvane_build build-web -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/wasm32-emscripten.cmake \
