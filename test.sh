@@ -4,7 +4,7 @@
 #
 #   build/           native Release: every test (labels quick, window,
 #                    package, soak)
-#   build-sanitize/  the quick tests under AddressSanitizer and
+#   build-sanitize/  the quick tests under AddressSanitizer and  } scripts/sanitize_check.sh
 #                    UndefinedBehaviorSanitizer
 #   build-soft/      the software extended type on x86-64   } scripts/cross_check.sh
 #   build-arm64/     arm64 under qemu-user                    } (label cross)
@@ -12,9 +12,9 @@
 #   build-win32/     32-bit Windows under Wine                } (label wine)
 #   build-web/       the browser: Node and headless Chromium  } scripts/web_check.sh (label web)
 #
-# Every lane runs, also when one before it failed; the run ends with the
-# minutes each step took and how each lane ended, and fails when any lane
-# failed.
+# Every lane runs, also when one before it failed (once the native build is
+# made, the Windows lanes beside the others); the run ends with the minutes
+# each step took and how each lane ended, and fails when any lane failed.
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/deps.sh
@@ -34,20 +34,26 @@ selvane_lane native "install (native)"
 selvane_step "build native" selvane_build build -DSELVANE_BUILD_WINDOW=ON -DSELVANE_BUILD_TESTS=ON \
   -DSELVANE_BUILD_BENCH=ON
 # The native checks wait more than they work (windows on a display, a minute
-# of soak): the sanitizer build compiles meanwhile.
+# of soak): all that follows runs meanwhile.
 selvane_step_aside "ctest native" selvane_ctest build
 
-# The quick tests again under the sanitizers, in a build of their own.
-selvane_lane sanitize "install (native)"
-sanitize="-fsanitize=address,undefined,float-cast-overflow,float-divide-by-zero -fno-sanitize-recover=all -fno-omit-frame-pointer"
-selvane_step "build sanitize" selvane_build build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DSELVANE_BUILD_BENCH=OFF -DSELVANE_TEST_KINDS=quick \
-  -DCMAKE_CXX_FLAGS="$sanitize" -DCMAKE_EXE_LINKER_FLAGS="$sanitize"
-selvane_step_join "ctest native"
-selvane_step "ctest sanitize" selvane_ctest build-sanitize
-
+# Two tracks side by side from here, each lane script recording its own
+# lanes (a script that fails ends only those): the Windows lanes, whose
+# checks mostly wait on Wine, and the other lanes one after another, their
+# output shown once they end.
 selvane_step_join "install (other machines)"
-# Each lane script records its lanes; a script that fails ends only those.
-scripts/cross_check.sh build || true
+others_log=$(mktemp "${TMPDIR:-/tmp}/selvane-lanes.XXXXXX")
+set -m  # (a process group of their own, ended with the script if it ends first)
+(
+  scripts/sanitize_check.sh || true
+  scripts/cross_check.sh build || true
+  scripts/web_check.sh build || true
+) >"$others_log" 2>&1 </dev/null &
+others=$!
+set +m
+selvane_at_exit 'kill -- "-$others" 2>/dev/null; rm -f "$others_log"'
 scripts/windows_check.sh build || true
-scripts/web_check.sh build || true
+wait "$others" || true
+echo "== the lanes sanitize, soft, arm64 and web, run beside the Windows lanes:" >&2
+cat "$others_log" >&2
+selvane_step_join "ctest native"

@@ -3,6 +3,10 @@
 # they are there. As root they install what is missing with apt-get; as
 # another user they name the missing packages and stop.
 
+# Runs an apt-get or dpkg command once no other of ours runs: the lanes
+# may ask for packages side by side, and apt takes one at a time.
+selvane_apt() { flock /var/lock/selvane-apt.lock "$@"; }
+
 # Makes sure the packages named in "$@" are installed.
 selvane_ensure_packages() {
   local missing=() pkg
@@ -19,8 +23,8 @@ selvane_ensure_packages() {
   fi
   echo "Installing: ${missing[*]}" >&2
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq >/dev/null
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  selvane_apt apt-get update -qq >/dev/null
+  selvane_apt apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
 # Makes sure dpkg takes packages of the other architectures named in "$@"
@@ -33,10 +37,10 @@ selvane_ensure_architectures() {
       echo "The $arch packages need the $arch architecture: sudo dpkg --add-architecture $arch && sudo apt-get update" >&2
       exit 1
     fi
-    dpkg --add-architecture "$arch"
+    selvane_apt dpkg --add-architecture "$arch"
     added=1
   done
-  [ "$added" -eq 0 ] || apt-get update -qq >/dev/null
+  [ "$added" -eq 0 ] || selvane_apt apt-get update -qq >/dev/null
 }
 
 # Unpacks the Debian source of package $1 into directory $2 (apt-get source),
@@ -53,7 +57,7 @@ selvane_fetch_source() {
       exit 1
     fi
     sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources >/etc/apt/sources.list.d/selvane-sources.sources
-    apt-get update -qq >/dev/null
+    selvane_apt apt-get update -qq >/dev/null
   fi
   selvane_ensure_packages dpkg-dev
   version=$(apt-cache showsrc "$pkg" | awk '$1 == "Version:" { print $2 }' | sort -V | head -1)

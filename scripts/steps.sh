@@ -135,15 +135,16 @@ selvane_step() {
     return 0
   fi
   echo "== $name" >&2
-  selvane_timed "$SELVANE_STEP_LOG.ticks" "$@" || status=$?
-  selvane_record "$selvane_lane_name" "$name" $((SECONDS - start)) "$(cat "$SELVANE_STEP_LOG.ticks")" "$status"
+  # (Files of this script's own: the lane scripts may run side by side.)
+  selvane_timed "$SELVANE_STEP_LOG.ticks.$$" "$@" || status=$?
+  selvane_record "$selvane_lane_name" "$name" $((SECONDS - start)) "$(cat "$SELVANE_STEP_LOG.ticks.$$")" "$status"
   return 0
 }
 
 selvane_step_aside() {
   local name=$1 why key
   shift
-  key=${name//[^A-Za-z0-9]/_}
+  key=$$.${name//[^A-Za-z0-9]/_}
   if why=$(selvane_lane_blocked "$selvane_lane_name"); then
     echo "== $name: not run ($why)" >&2
     printf '%s\t%s\t%s\n' "$selvane_lane_name" "$name" "not run" >>"$selvane_status_file"
@@ -160,7 +161,7 @@ selvane_step_aside() {
   selvane_aside_start[$name]=$SECONDS
 }
 selvane_step_join() {
-  local name=$1 status=0 key=${1//[^A-Za-z0-9]/_}
+  local name=$1 status=0 key=$$.${1//[^A-Za-z0-9]/_}
   [ -n "${selvane_aside_pid[$name]:-}" ] || return 0
   wait "${selvane_aside_pid[$name]}" || status=$?
   echo "== $name (joined)" >&2

@@ -21,13 +21,6 @@ namespace fs = std::filesystem;
 // The user sway runs as when the tests run as root.
 constexpr const char* WaylandUserName = "selvane-wayland";
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // The first file in the folder whose name starts so and does not end so.
 std::string FileNamed(const std::string& dir, const std::string& prefix, const std::string& notSuffix) {
   std::error_code error;
@@ -149,7 +142,7 @@ TWaylandSession::TWaylandSession(TWaylandOutput output) : Output_(output) {
         if (Socket_.empty() || ipc.empty()) return false;
         SwaySocket_ = Runtime_ + "/" + ipc;
         if (Output_.Xwayland) {
-          XDisplay_ = Slurp(Runtime_ + "/display");
+          XDisplay_ = ReadWholeFile(Runtime_ + "/display");
           if (XDisplay_.empty()) return false;
         }
         return Run({"swaymsg", "-t", "get_version"}).Code == 0;
@@ -198,7 +191,7 @@ TRun TWaylandSession::Run(const std::vector<std::string>& argv) const {
   return run;
 }
 
-std::string TWaylandSession::ReadFile(const std::string& name) const { return Slurp(Dir_ + "/" + name); }
+std::string TWaylandSession::ReadFile(const std::string& name) const { return ReadWholeFile(Dir_ + "/" + name); }
 
 std::vector<TView> TWaylandSession::Views(const std::string& title) const {
   std::vector<TView> views;

@@ -39,7 +39,7 @@ class WindowTest : public ::testing::Test {
     // The window manager may still be framing and placing it: wait until it
     // stands where the program asks, centred on the screen, frame included.
     std::string where;
-    if (!WaitUntil([&] { return Session->Centred(Window, withWindowManager, &where); }, 30s)) {
+    if (!WaitUntil([&] { return Session->Centred(Window, withWindowManager, &where, TitleBarSlack); }, 30s)) {
       ADD_FAILURE() << "the window was never placed where it asks to be, centred on the screen: " << where;
     }
   }
@@ -84,6 +84,9 @@ class WindowTest : public ::testing::Test {
   std::string Stderr() const { return Session->ReadFile("selvane.err"); }
 
   bool WithWindowManager = true;
+  // How much lower than centred by the window manager's frame the window may
+  // stand (see TXSession::Centred).
+  int TitleBarSlack = 0;
   // Shared where a suite keeps one X server for all its tests.
   std::shared_ptr<TXSession> Session;
   TProcess App;

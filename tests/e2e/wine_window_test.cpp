@@ -261,6 +261,13 @@ class WineScaledTest : public WineTest {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(WineTest::SetUp());
     ASSERT_NO_FATAL_FAILURE(SetLogPixels(192));
+    // The window is centred by the frame Windows draws at 200 %. Under Wine
+    // the frame on the screen is the window manager's, whose title bar does
+    // not grow with the desktop's scale as Windows' does: the client area
+    // stands centred across, and lower by half what Windows' title bar and
+    // borders are taller (17 pixels with Wine 8), no more than the window
+    // manager's title bar again.
+    TitleBarSlack = 24;
   }
 
   void TearDown() override {
@@ -302,24 +309,6 @@ class WineScaledTest : public WineTest {
 TEST_F(WineScaledTest, TheWindowIs800By800CentredAndFixedAndShowsTheGalaxyInWholeBlocks) {
   ASSERT_NO_FATAL_FAILURE(LaunchSelvane());
   EXPECT_TRUE(ClientSize(800, 800));
-  // Centred by the frame Windows draws at 200 %. Under Wine the frame on the
-  // screen is the window manager's, whose title bar does not grow with the
-  // desktop's scale as Windows' does: the client area stands centred across,
-  // and lower than a client area centred alone by at most the title bar
-  // Windows would draw, which is no more than twice the window manager's.
-  std::optional<TXSession::TFrame> frame;
-  TXSession::TGeometry g;
-  EXPECT_TRUE(WaitUntil(
-      [&] {
-        frame = Session->FrameExtents(Window);
-        g = Session->Geometry(Window);
-        if (!frame || frame->Top == 0) return false;
-        const int width = frame->Left + g.Width + frame->Right;
-        const int below = g.Y - (ScreenHeight - g.Height) / 2;
-        return std::abs(2 * (g.X - frame->Left) + width - ScreenWidth) <= 2 && below >= 0 && below <= frame->Top;
-      },
-      20s))
-      << "client area at " << g.X << "," << g.Y << (frame ? " in a frame" : ", never framed by the window manager");
   const TRun hints = Session->Run({"xprop", "-id", std::to_string(Window), "WM_NORMAL_HINTS"});
   EXPECT_NE(hints.Out.find("minimum size: 800 by 800"), std::string::npos) << hints.Out;
   EXPECT_NE(hints.Out.find("maximum size: 800 by 800"), std::string::npos) << hints.Out;

@@ -40,13 +40,6 @@ std::vector<std::string> MergedEnvironment(const std::map<std::string, std::stri
   return merged;
 }
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 int IgnoreXErrors(::Display*, XErrorEvent*) { return 0; }
 
 ::Display* Xdpy(void* connection) { return static_cast<::Display*>(connection); }
@@ -71,6 +64,13 @@ struct TChannel {
 };
 
 }  // namespace
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 bool WaitUntil(const std::function<bool()>& probe, TDuration limit, TDuration step) {
   const auto end = std::chrono::steady_clock::now() + limit;
@@ -258,8 +258,8 @@ TRun TXSession::Run(const std::vector<std::string>& argv) const {
   TProcess process = TProcess::Start(argv, Env(), base + ".out", base + ".err");
   TRun run;
   run.Code = process.Wait(20s).value_or(-1);
-  run.Out = Slurp(base + ".out");
-  run.Err = Slurp(base + ".err");
+  run.Out = ReadWholeFile(base + ".out");
+  run.Err = ReadWholeFile(base + ".err");
   return run;
 }
 
@@ -270,7 +270,7 @@ TProcess TXSession::Start(const std::vector<std::string>& argv, const std::strin
   return TProcess::Start(argv, merged, Dir_ + "/" + name + ".out", Dir_ + "/" + name + ".err");
 }
 
-std::string TXSession::ReadFile(const std::string& name) const { return Slurp(Dir_ + "/" + name); }
+std::string TXSession::ReadFile(const std::string& name) const { return ReadWholeFile(Dir_ + "/" + name); }
 
 bool TXSession::GiveKeyboard(unsigned long window, bool throughWindowManager, TDuration limit) const {
   const std::string id = std::to_string(window);
@@ -346,7 +346,7 @@ TXSession::TGeometry TXSession::Geometry(unsigned long window) const {
   return g;
 }
 
-bool TXSession::Centred(unsigned long window, bool framed, std::string* where) const {
+bool TXSession::Centred(unsigned long window, bool framed, std::string* where, int titleBarSlack) const {
   const TGeometry g = Geometry(window);
   TFrame frame;
   if (framed) {
@@ -365,8 +365,11 @@ bool TXSession::Centred(unsigned long window, bool framed, std::string* where) c
              std::to_string(frame.Right) + ", " + std::to_string(frame.Top) + ", " + std::to_string(frame.Bottom) +
              " on a screen of " + std::to_string(Screen_.Width) + " by " + std::to_string(Screen_.Height);
   }
-  return g.Width > 0 && std::abs(2 * (g.X - frame.Left) + width - Screen_.Width) <= 2 &&
-         std::abs(2 * (g.Y - frame.Top) + height - Screen_.Height) <= 2;
+  // Twice how much lower than a centred frame would put it the client area
+  // stands: what the frame the program centred was taller above than ours.
+  const int lower = 2 * (g.Y - frame.Top) + height - Screen_.Height;
+  return g.Width > 0 && std::abs(2 * (g.X - frame.Left) + width - Screen_.Width) <= 2 && lower >= -2 &&
+         lower <= 2 + titleBarSlack;
 }
 
 bool TXSession::Viewable(unsigned long window) const {

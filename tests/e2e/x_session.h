@@ -126,8 +126,10 @@ class TXSession {
   // asks: framed, once the window manager has put its frame round it and
   // said how wide that is (_NET_FRAME_EXTENTS), the frame centred, else its
   // client area, each within a pixel either way. Where it stands goes into
-  // where, if given.
-  bool Centred(unsigned long window, bool framed, std::string* where = nullptr) const;
+  // where, if given. A program that centred a frame whose title bar is up to
+  // titleBarSlack pixels taller than the window manager's (drawn at a larger
+  // scale, say) stands lower by up to half that.
+  bool Centred(unsigned long window, bool framed, std::string* where = nullptr, int titleBarSlack = 0) const;
   // Gives the window the keyboard, asking again until it holds (a window
   // manager may pass over a request that comes while it is busy): through
   // the window manager where there is one, else straight. False when it
@@ -161,6 +163,9 @@ class TXSession {
   TProcess WindowManager_;
   void* Connection_ = nullptr;  // the test's own Display*
 };
+
+// What the file holds, or nothing where it cannot be read.
+std::string ReadWholeFile(const std::string& path);
 
 // Repeats the probe until it holds or the time is up.
 bool WaitUntil(const std::function<bool()>& probe, TDuration limit, TDuration step = 50ms);

@@ -94,7 +94,7 @@ TEST(FittedPictureTest, EachWindowSizeGetsTheLargestWholeScaleCentredOrTheLarges
       {1, 1, 0, 0, 0, 1},
   };
   for (const TLayoutCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.Width << " x " << c.Height);
+    SCOPED_TRACE(::testing::Message() << c.Width << " x " << c.Height);
     TFittedPicture fitted(400, 400);
     const TRect area{0, 0, c.Width, c.Height};
     fitted.Layout({&area, 1});
@@ -142,7 +142,7 @@ TEST(FittedPictureTest, TheShrunkPictureIsTheExactAreaAverageOfThePicture) {
   // window, and one that does not divide.
   const TShrinkCase cases[] = {{40, 32, 24}, {40, 39, 50}, {40, 20, 20}, {40, 3, 7}, {37, 50, 23}};
   for (const TShrinkCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.PictureSide << " in " << c.WindowWidth << " x " << c.WindowHeight);
+    SCOPED_TRACE(::testing::Message() << c.PictureSide << " in " << c.WindowWidth << " x " << c.WindowHeight);
     TFittedPicture fitted(c.PictureSide, c.PictureSide);
     const TRect area{0, 0, c.WindowWidth, c.WindowHeight};
     fitted.Layout({&area, 1});
@@ -176,7 +176,7 @@ TEST(FittedPictureTest, ASingleStarKeepsItsShareOfLightWhereverItFalls) {
   constexpr int Side = 400;
   const int sizes[] = {240, 150};
   for (const int size : sizes) {
-    SCOPED_TRACE(testing::Message() << "shrunk to " << size);
+    SCOPED_TRACE(::testing::Message() << "shrunk to " << size);
     TFittedPicture fitted(Side, Side);
     const TRect area{0, 0, size, size};
     fitted.Layout({&area, 1});
