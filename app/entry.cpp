@@ -48,6 +48,9 @@ TRunResult RunSelvane(platform::TBackend& backend, const TShowOptions& show) {
     Application.Run();
     result.Signal = Application.EndSignal();
     result.ExitCode = Application.ExitCode();
+  } catch (const platform::EGivenWindowGone&) {
+    // Gone before the first frame: there is nothing left to draw on.
+    result.ExitCode = 0;
   } catch (const platform::EDisplayUnavailable& e) {
     // The backend's message names the problem: no display, or which one
     // could not be opened.

@@ -53,25 +53,34 @@ std::optional<std::uint64_t> ParseWindowNumber(std::string_view text, std::uint6
 
 TParsedOptions ParseHackArguments(std::span<const std::string_view> args, const char* xscreensaverWindow) {
   if (args.empty()) return Shown(TShowKind::Window);
-  const std::string_view first = args[0];
-  if (first == "--root" && args.size() == 1) {
-    if (!xscreensaverWindow || !*xscreensaverWindow) return Shown(TShowKind::Given, 0);
-    const auto window = ParseWindowNumber(xscreensaverWindow, XWindowLimit);
-    if (!window) {
-      return Refused("XSCREENSAVER_WINDOW is " + Quoted(xscreensaverWindow) +
-                     ", not a window ID (decimal, or hexadecimal after 0x)");
+  // xscreensaver's settings add --window-id for the preview after the
+  // programs: line's own --root, so any number of the two may come, and the
+  // last one says where to draw.
+  bool root = false;
+  std::uint64_t given = 0;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (arg == "--root") {
+      root = true;
+      continue;
     }
-    return Shown(TShowKind::Given, *window);
+    if (arg != "--window-id") {
+      return Refused("unexpected argument " + Quoted(arg) + " (the options are --root and --window-id ID)");
+    }
+    if (i + 1 == args.size()) return Refused("--window-id needs the window's ID");
+    const auto window = ParseWindowNumber(args[++i], XWindowLimit);
+    if (!window) return Refused(Quoted(args[i]) + " is not a window ID (decimal, or hexadecimal after 0x)");
+    root = false;
+    given = *window;
   }
-  if (first == "--window-id") {
-    if (args.size() < 2) return Refused("--window-id needs the window's ID");
-    const auto window = ParseWindowNumber(args[1], XWindowLimit);
-    if (!window) return Refused(Quoted(args[1]) + " is not a window ID (decimal, or hexadecimal after 0x)");
-    if (args.size() == 2) return Shown(TShowKind::Given, *window);
-    return Refused("unexpected argument " + Quoted(args[2]) + " (the options are --root and --window-id ID)");
+  if (!root) return Shown(TShowKind::Given, given);
+  if (!xscreensaverWindow || !*xscreensaverWindow) return Shown(TShowKind::Given, 0);
+  const auto window = ParseWindowNumber(xscreensaverWindow, XWindowLimit);
+  if (!window) {
+    return Refused("XSCREENSAVER_WINDOW is " + Quoted(xscreensaverWindow) +
+                   ", not a window ID (decimal, or hexadecimal after 0x)");
   }
-  const std::string_view extra = first == "--root" ? args[1] : first;
-  return Refused("unexpected argument " + Quoted(extra) + " (the options are --root and --window-id ID)");
+  return Shown(TShowKind::Given, *window);
 }
 
 TParsedOptions ParseScreenSaverArguments(std::span<const std::string_view> args) {

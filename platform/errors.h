@@ -36,6 +36,14 @@ class EWindowKindUnavailable : public EToolkitError {
   using EToolkitError::EToolkitError;
 };
 
+// The window the program was given to draw on went away before the program
+// could take it: its owner is done with it, as when it goes while the
+// program draws, and the program ends quietly with status 0.
+class EGivenWindowGone : public EToolkitError {
+ public:
+  EGivenWindowGone() : EToolkitError("the window given is gone") {}
+};
+
 // The message of the timer error, shown to the user as it stands.
 inline constexpr std::string_view TimerUnavailableMessage = "タイマーを取得できません";
 // The message of an error that carries none of its own.

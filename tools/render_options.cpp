@@ -151,7 +151,16 @@ TParseResult ParseRenderOptions(int argc, const char* const* argv, TRenderOption
     message = Usage;
     return TParseResult::Help;
   }
+  // A word that is no option's is refused even beside --version: a script that
+  // asks for the version with a mistaken word should hear of the mistake
+  // rather than take the version as an answer to what it meant.
+  const auto extraError = [&words]() {
+    const std::string& extra = words.Extras.front();
+    return extra.size() > 1 && extra.front() == '-' ? "unknown option " + Printable(extra, 40)
+                                                    : "unexpected argument \"" + Printable(extra, 40) + "\"";
+  };
   if (words.Version) {
+    if (!words.Extras.empty()) return error(extraError());
     message = "selvane-render " SELVANE_VERSION "\n";
     return TParseResult::Version;
   }
@@ -195,11 +204,7 @@ TParseResult ParseRenderOptions(int argc, const char* const* argv, TRenderOption
   for (const TValueOption path : {Png, Raw, Rgb, Lines}) {
     if (given(path) && value(path).empty()) return error(NeedsValue(path));
   }
-  if (!words.Extras.empty()) {
-    const std::string& extra = words.Extras.front();
-    return error(extra.size() > 1 && extra.front() == '-' ? "unknown option " + Printable(extra, 40)
-                                                          : "unexpected argument \"" + Printable(extra, 40) + "\"");
-  }
+  if (!words.Extras.empty()) return error(extraError());
 
   if (given(At) && (given(Every) || given(Count)))
     return error(std::string("--at cannot be combined with ") + (given(Every) ? "--every" : "--count"));

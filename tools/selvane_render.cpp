@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <span>
@@ -105,7 +106,7 @@ int Render(const std::vector<std::string>& arguments) {
   std::vector<std::unique_ptr<TLineOutput>> streams;
   const auto openStream = [&](const std::string& path) -> TLineOutput* {
     if (path == StandardOutputName) return &out;
-    const int fd = OpenOutputFile(path);
+    const int fd = OpenOutputFile(path, signals);
     if (fd < 0) {
       message = "cannot write " + path + ": " + std::strerror(errno);
       return nullptr;
@@ -114,11 +115,56 @@ int Render(const std::vector<std::string>& arguments) {
     streams.push_back(std::make_unique<TLineOutput>(fd, signals, path));
     return streams.back().get();
   };
+
+  // The places the video and the lines go. Two of them that are one file
+  // (one name through a link, /dev/stdout beside standard output) would
+  // write into each other: looked at by name before anything is emptied,
+  // and again once open, for names that reached nothing before.
+  struct TPlace {
+    std::string Said;  // as a message names it
+    std::string Path;  // StandardOutputName for standard output
+    int Fd = -1;
+  };
+  std::vector<TPlace> places;
+  const auto placeOf = [](const char* option, const std::string& path) {
+    return path == StandardOutputName ? TPlace{"standard output (" + std::string(option) + " -)", path, StandardOutputFd}
+                                      : TPlace{std::string(option) + " " + path, path};
+  };
+  if (!options.RgbPath.empty()) places.push_back(placeOf("--rgb", options.RgbPath));
+  if (!options.LinesPath.empty()) {
+    places.push_back(placeOf("--lines", options.LinesPath));
+  } else if (options.RgbPath != StandardOutputName) {
+    places.push_back({"standard output (the frame lines)", StandardOutputName, StandardOutputFd});
+  }
+  const auto onePlace = [&places]() -> std::string {
+    std::vector<std::pair<bool, TFileIdentity>> identities;
+    for (const TPlace& place : places) {
+      TFileIdentity identity;
+      const bool known = place.Fd >= 0 ? IdentityOf(place.Fd, identity) : IdentityOf(place.Path, identity);
+      identities.emplace_back(known, identity);
+    }
+    for (std::size_t i = 0; i < places.size(); ++i) {
+      for (std::size_t j = i + 1; j < places.size(); ++j) {
+        if (identities[i].first && identities[j].first && identities[i].second == identities[j].second)
+          return places[i].Said + " and " + places[j].Said +
+                 " are the same file, where the video and the lines would be mixed: give each a place of its own";
+      }
+    }
+    return {};
+  };
+  if (message = onePlace(); !message.empty()) return Fail(message);
+
+  const auto cannotOpen = [&] { return signals.Caught() ? signals.EndAsCaught() : Fail(message); };
   TLineOutput* video = nullptr;
-  if (!options.RgbPath.empty() && !(video = openStream(options.RgbPath))) return Fail(message);
+  if (!options.RgbPath.empty() && !(video = openStream(options.RgbPath))) return cannotOpen();
   // With the video on standard output, the lines go only where --lines says.
   TLineOutput* lines = options.RgbPath == StandardOutputName ? nullptr : &out;
-  if (!options.LinesPath.empty() && !(lines = openStream(options.LinesPath))) return Fail(message);
+  if (!options.LinesPath.empty() && !(lines = openStream(options.LinesPath))) return cannotOpen();
+  for (TPlace& place : places) {
+    for (const TOpened& file : opened)
+      if (place.Fd < 0 && file.Path == place.Path) place.Fd = file.Fd;
+  }
+  if (message = onePlace(); !message.empty()) return Fail(message);
 
   // As at show time: orientation, Phase 0, the star table, the first clock
   // reading; and the mirror all stale, as after the window's first paint.
@@ -143,6 +189,11 @@ int Render(const std::vector<std::string>& arguments) {
   // the error line takes the place of the progress line rather than joining it.
   // why is empty when a stream failed or a stop signal came.
   std::string why;
+  const auto removeIfFile = [](const TOpened& file) {
+    if (!IsRegularFile(file.Fd)) return;
+    std::error_code ignored;
+    std::filesystem::remove(PathOf(file.Path), ignored);
+  };
   const auto endEarly = [&] {
     pngFiles.Discard();
     rawFiles.Discard();
@@ -152,6 +203,12 @@ int Render(const std::vector<std::string>& arguments) {
     if (why.empty()) {
       for (const TLineOutput* stream : {lines, video})
         if (stream && !stream->Error().empty()) why = stream->Error();
+    }
+    // A file of the video or of the lines that could not be written whole
+    // goes, as a frame's file does: no partial file is left. A pipe or a
+    // device is left as it is.
+    for (std::size_t k = 0; k < opened.size() && k < streams.size(); ++k) {
+      if (!streams[k]->Error().empty()) removeIfFile(opened[k]);
     }
     return Fail(why);
   };
@@ -234,8 +291,13 @@ int Render(const std::vector<std::string>& arguments) {
   while (!opened.empty()) {
     const TOpened file = opened.back();
     opened.pop_back();
+    const bool regular = IsRegularFile(file.Fd);
     if (CloseFile(file.Fd) != 0) {
       why = "cannot write " + file.Path + ": " + std::strerror(errno);
+      if (regular) {
+        std::error_code ignored;
+        std::filesystem::remove(PathOf(file.Path), ignored);
+      }
       return endEarly();
     }
   }

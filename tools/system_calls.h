@@ -24,9 +24,26 @@ inline constexpr int StandardErrorFd = 2;
 int CreateNewFile(const std::string& path);
 
 // Opens path for writing as a stream: created, or emptied when it is a file
-// already; a named pipe is opened for its reader. Returns a descriptor, or -1
-// with errno set.
-int OpenOutputFile(const std::string& path);
+// already; a named pipe is opened for its reader, waiting until one opens it
+// or until a stop signal comes (then -1 with errno EINTR, the signal taken by
+// signals). Returns a descriptor, or -1 with errno set.
+int OpenOutputFile(const std::string& path, TStopSignals& signals);
+
+// What makes a file the one it is, whatever name reached it: the device and
+// the file's number there (on Windows the volume's serial number and the
+// file's index). Two outputs with the same identity write into each other.
+struct TFileIdentity {
+  unsigned long long Device = 0;
+  unsigned long long File = 0;
+  friend bool operator==(const TFileIdentity&, const TFileIdentity&) = default;
+};
+
+// The identity of an open descriptor, or of the file a name reaches
+// (following links); false where there is none to tell (no such file, a
+// descriptor that is closed, a Windows pipe or console) or where the file is
+// the null device, into which any number of outputs go without mixing.
+bool IdentityOf(int fd, TFileIdentity& identity);
+bool IdentityOf(const std::string& path, TFileIdentity& identity);
 
 // Writes up to size bytes; returns how many, or -1 with errno set.
 long long WriteSome(int fd, const void* data, std::size_t size);

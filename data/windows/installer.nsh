@@ -65,9 +65,10 @@
   Pop $1
 !macroend
 
-; Sends the close request its close box sends to every window of a Selvane
-; that runs from DIR; a Selvane run from anywhere else is left alone.
-!macro SelvaneAskToClose DIR
+; Sends the close request its close box sends to every window of the
+; program PROGRAM (a full path); the same program run from anywhere else is
+; left alone.
+!macro SelvaneAskToClose PROGRAM
   StrCpy $R7 0
   ${Do}
     FindWindow $R7 "SelvaneForm" "" 0 $R7
@@ -76,7 +77,7 @@
     ${EndIf}
     !insertmacro SelvaneProgramOf $R7
     ; (Compared without regard to case, as Windows names files.)
-    ${If} $R4 == "${DIR}\selvane.exe"
+    ${If} $R4 == "${PROGRAM}"
       SendMessage $R7 ${WM_CLOSE} 0 0 /TIMEOUT=2000
     ${EndIf}
   ${Loop}
@@ -99,7 +100,7 @@
     ${Do}
       IntOp $R6 $R8 % 20
       ${If} $R6 == 0
-        !insertmacro SelvaneAskToClose "${DIR}"
+        !insertmacro SelvaneAskToClose "${DIR}\selvane.exe"
       ${EndIf}
       Sleep 100
       !insertmacro SelvaneInUse "${DIR}\selvane.exe"
@@ -115,8 +116,44 @@
   ${EndIf}
 !macroend
 
+; Ends the screen saver of the system folder if it shows now: its window is
+; sent the close request, which ends it as the user's return would, again
+; every two seconds, and its file is watched until it is free or the
+; deadline passes. Nobody is asked: a screen saver holds nothing, and while
+; it shows nobody may be there to answer. Otherwise its file could only be
+; deleted at the next restart, which would then take away the one a new
+; installation puts there meanwhile.
+; Leaves $R9 at 1 when it does not show any more, 0 when it still does.
+!macro SelvaneEndScreenSaver
+  StrCpy $R9 1
+  ${DisableX64FSRedirection}
+  !insertmacro SelvaneInUse "$SYSDIR\selvane.scr"
+  ${If} $R5 == 1
+    DetailPrint "Ending the screen saver ($SYSDIR\selvane.scr)"
+    StrCpy $R8 0
+    ${Do}
+      IntOp $R6 $R8 % 20
+      ${If} $R6 == 0
+        !insertmacro SelvaneAskToClose "$SYSDIR\selvane.scr"
+      ${EndIf}
+      Sleep 100
+      !insertmacro SelvaneInUse "$SYSDIR\selvane.scr"
+      ${If} $R5 == 0
+        ${ExitDo}
+      ${EndIf}
+      IntOp $R8 $R8 + 1
+    ${LoopUntil} $R8 >= ${SELVANE_CLOSE_DEADLINE}
+    ${If} $R5 == 1
+      StrCpy $R9 0
+      DetailPrint "The screen saver did not end within the deadline"
+    ${EndIf}
+  ${EndIf}
+  ${EnableX64FSRedirection}
+!macroend
+
 ; The screen saver into the system folder, after the files are installed.
 !macro SelvaneInstallScreenSaver
+  !insertmacro SelvaneEndScreenSaver
   ${DisableX64FSRedirection}
   ClearErrors
   CopyFiles /SILENT "$INSTDIR\selvane.scr" "$SYSDIR\selvane.scr"
@@ -131,8 +168,9 @@
 
 ; The uninstaller's first step, before CPack's script deletes the files.
 !macro SelvaneUninstallFirst
-  ; The screen saver in the system folder; one that shows now goes at the
-  ; restart.
+  ; The screen saver in the system folder, ended first if it shows; one
+  ; that would not end goes at the restart.
+  !insertmacro SelvaneEndScreenSaver
   ${DisableX64FSRedirection}
   Delete /REBOOTOK "$SYSDIR\selvane.scr"
   ${EnableX64FSRedirection}
@@ -180,6 +218,14 @@
   ${EndIf}
   ${If} $R0 != ""
     DetailPrint "Removing the earlier installation in $R1"
+    ; The screen saver first: one that showed through the earlier
+    ; uninstaller would be left for the restart, which would take this
+    ; installation's away with it.
+    !insertmacro SelvaneEndScreenSaver
+    ${If} $R9 == 0
+      MessageBox MB_OK|MB_ICONSTOP "Selvane is showing as the screen saver and did not end.$\n$\nEnd it, then run this installer again." /SD IDOK
+      Abort "Selvane is showing as the screen saver."
+    ${EndIf}
     !insertmacro SelvaneEndProgram "$R1"
     !insertmacro SelvaneInUse "$R1\selvane-render.exe"
     ${If} $R9 == 0
@@ -191,6 +237,12 @@
     ; (_?= runs the uninstaller where it is, so that it can be waited for;
     ; it cannot delete itself then, which is done here.)
     ExecWait '"$R0" /S _?=$R1' $R2
+    ${If} $R2 == 3010
+      ; Removed, but for files in use that go at the restart, which would
+      ; take this installation's with them where the names are the same.
+      MessageBox MB_OK|MB_ICONSTOP "The earlier installation in $R1 was removed, but some of its files are in use and go when Windows restarts.$\n$\nRestart Windows, then run this installer again." /SD IDOK
+      Abort "The earlier installation in $R1 needs a restart to be removed."
+    ${EndIf}
     ${If} ${Errors}
     ${OrIf} $R2 <> 0
       MessageBox MB_OK|MB_ICONSTOP "The earlier installation in $R1 could not be removed (its uninstaller ended with $R2)." /SD IDOK

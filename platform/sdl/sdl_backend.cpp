@@ -456,13 +456,30 @@ class TSdlBackend final : public TBackend {
     SDL_EventState(SDL_DROPFILE, SDL_DISABLE);
     SDL_EventState(SDL_DROPTEXT, SDL_DISABLE);
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Its owner may destroy it at any moment, also while SDL takes it (then
+    // SDL cannot learn its visual) and before its end is asked to be told:
+    // a window gone by then ends the program as its end would.
+    const auto gone = [&xwindow] { return !X11GivenWindow(*xwindow); };
     SDL_Window* window = SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(*xwindow)));
-    if (!window) throw EDisplayUnavailable(std::string("cannot draw on the window given (") + SDL_GetError() + ")");
-    WatchGivenWindow(window);
+    if (!window) {
+      const std::string refusal = SDL_GetError();
+      if (gone()) throw EGivenWindowGone();
+      throw EDisplayUnavailable("cannot draw on the window given (" + refusal + ")");
+    }
+    // (SDL leaves a window it did not make alone when it is destroyed.)
+    if (!WatchGivenWindow(window)) {
+      SDL_DestroyWindow(window);
+      throw EGivenWindowGone();
+    }
     TWindow entry;
     entry.Given = *xwindow;
-    // (SDL leaves a window it did not make alone when it is destroyed.)
-    return Keep(std::move(entry), window, 0, 0);
+    try {
+      return Keep(std::move(entry), window, 0, 0);
+    } catch (const EDisplayUnavailable&) {
+      // Its pixels could not be had because it went meanwhile.
+      if (gone()) throw EGivenWindowGone();
+      throw;
+    }
   }
 
   // Raises an exposure of the window at the next round.

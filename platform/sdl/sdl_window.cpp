@@ -50,6 +50,12 @@ TSdlWindow::TSdlWindow(SDL_Window* window, int clientWidth, int clientHeight)
     Target();
     return;
   }
+  // A window given is whatever its owner made: one that cannot show the
+  // picture is refused as the display of our own window would be, rather
+  // than drawn on without a trace.
+  if (WholeWindow_) {
+    if (const std::string why = X11WhyNotDrawable(window); !why.empty()) throw EDisplayUnavailable(why);
+  }
   // The surface is made now, before the window is shown, so a display that
   // cannot hold the picture is told at once and not at every frame.
   if (SDL_Surface* surface = SDL_GetWindowSurface(window)) {

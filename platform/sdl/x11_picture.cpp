@@ -43,6 +43,7 @@ struct TWindowVisual {
   ::Window Target = 0;
   XVisualInfo Info{};
   int BitsPerPixel = 0;
+  bool NoPixels = false;  // a window of input only
 };
 
 bool VisualOf(SDL_Window* window, TWindowVisual& out) {
@@ -53,6 +54,7 @@ bool VisualOf(SDL_Window* window, TWindowVisual& out) {
   out.Target = info.info.x11.window;
   XWindowAttributes attributes{};
   if (!XGetWindowAttributes(out.Connection, out.Target, &attributes) || !attributes.visual) return false;
+  out.NoPixels = attributes.c_class == InputOnly;
   XVisualInfo wanted{};
   wanted.visualid = XVisualIDFromVisual(attributes.visual);
   int count = 0;
@@ -169,6 +171,16 @@ std::string X11ColourDescription(SDL_Window* window) {
       break;
   }
   return text;
+}
+
+std::string X11WhyNotDrawable(SDL_Window* window) {
+  TWindowVisual visual;
+  if (!VisualOf(window, visual)) return {};
+  if (visual.NoPixels) return "cannot draw on the window given: it takes input only and shows nothing (InputOnly)";
+  const int kind = visual.Info.c_class;
+  if (kind == TrueColor || kind == DirectColor) return {};
+  return "cannot show the picture on the display: it has " + X11ColourDescription(window) +
+         ", which the window cannot be drawn in";
 }
 
 }  // namespace selvane::platform::sdl

@@ -50,6 +50,13 @@ class TX11Picture {
 // for saying why a window cannot show the picture; empty when not on X.
 std::string X11ColourDescription(SDL_Window* window);
 
+// Why the picture cannot be drawn on this window at all, as a message says
+// it; empty when it can be, or when the window is not on X. A window that
+// takes input only has no pixels, and one of a palette or of greys no colours
+// of the picture's kind. SDL's surface takes either without a word, and
+// whatever is put there shows nothing, or nothing right.
+std::string X11WhyNotDrawable(SDL_Window* window);
+
 #else
 
 class TX11Picture {
@@ -61,6 +68,7 @@ class TX11Picture {
 };
 
 inline std::string X11ColourDescription(SDL_Window*) { return {}; }
+inline std::string X11WhyNotDrawable(SDL_Window*) { return {}; }
 
 #endif
 

@@ -151,15 +151,19 @@ unsigned long X11WindowOf(SDL_Window* window) {
   return static_cast<unsigned long>(info.info.x11.window);
 }
 
-void WatchGivenWindow(SDL_Window* window) {
+bool WatchGivenWindow(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
   // Event masks are each client's own: this one replaces nothing of the
   // owner's. No key or button mask: a window's button presses go to one
   // client alone, which is its owner.
   XSelectInput(info.info.x11.display, info.info.x11.window, ExposureMask | StructureNotifyMask);
-  XFlush(info.info.x11.display);
+  // The server takes a connection's requests in order: a window there after
+  // the selection tells its end from now on, and one gone before it fails
+  // this question (the refusal of either request is passed over).
+  XWindowAttributes attributes{};
+  return XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) != 0;
 }
 
 bool X11WindowDestroyed(const SDL_Event& event, unsigned long window) {

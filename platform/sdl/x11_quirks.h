@@ -79,8 +79,10 @@ std::optional<unsigned long> X11GivenWindow(unsigned long window);
 
 // From now on the display tells SDL of the given window's exposures, changes
 // of size and end: the events its owner's program gets stay its own, and of
-// its keys and pointer the program asks for nothing.
-void WatchGivenWindow(SDL_Window* window);
+// its keys and pointer the program asks for nothing. False when the window
+// was gone by then (its end is never told), asked on SDL's own connection
+// after the request, so one of the two always shows an end.
+bool WatchGivenWindow(SDL_Window* window);
 
 // The X window of an SDL window; 0 when it is not on X.
 unsigned long X11WindowOf(SDL_Window* window);
@@ -100,7 +102,7 @@ void SetLegacyTitle(SDL_Window* window, const char* text);
 
 inline bool X11DisplayOpens(const char*) { return true; }
 inline std::optional<unsigned long> X11GivenWindow(unsigned long) { return std::nullopt; }
-inline void WatchGivenWindow(SDL_Window*) {}
+inline bool WatchGivenWindow(SDL_Window*) { return true; }
 inline unsigned long X11WindowOf(SDL_Window*) { return 0; }
 inline bool X11WindowDestroyed(const SDL_Event&, unsigned long) { return false; }
 inline void SetLegacyTitle(SDL_Window*, const char*) {}

@@ -189,12 +189,6 @@ RECT VirtualScreen() {
   return RECT{x, y, x + GetSystemMetrics(SM_CXVIRTUALSCREEN), y + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
 }
 
-std::string HandleText(std::uint64_t handle) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%llu", static_cast<unsigned long long>(handle));
-  return text;
-}
-
 class TWin32Backend final : public TBackend {
  public:
   ~TWin32Backend() override { Close(); }
@@ -375,15 +369,20 @@ class TWin32Backend final : public TBackend {
     if (!window) throw EOutOfResources("ウィンドウがありません");
     if (!window->Dc) {
       window->Dc = GetDC(window->Hwnd);
-      if (!window->Dc) throw EOutOfResources("ウィンドウに描画できません (" + LastError() + ")");
+      if (!window->Dc) {
+        if (PreviewWentAway(*window)) return;
+        throw EOutOfResources("ウィンドウに描画できません (" + LastError() + ")");
+      }
     }
     // The DC brush takes a new colour without a brush being made; GDI
     // leaves out what lies beyond the client area.
     SetDCBrushColor(window->Dc, ColorRefOf(color));
     const RECT area{rect.Left, rect.Top, rect.Right, rect.Bottom};
     if (area.left >= area.right || area.top >= area.bottom) return;
-    if (!::FillRect(window->Dc, &area, static_cast<HBRUSH>(GetStockObject(DC_BRUSH))))
+    if (!::FillRect(window->Dc, &area, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)))) {
+      if (PreviewWentAway(*window)) return;
       throw EOutOfResources("ウィンドウに描画できません (" + LastError() + ")");
+    }
   }
 
   bool Flush(TWindowHandle handle) override {
@@ -440,7 +439,11 @@ class TWin32Backend final : public TBackend {
     // answer; the font is the system's.
     // Owned by the window of another program that asked for it (a screen
     // saver's settings), the box is modal to that window instead.
-    const HWND owner = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(request.Owner));
+    // A window that does not exist (a stale or mistaken /c:HWND) owns
+    // nothing: the system would refuse the box without a word, so it comes
+    // unowned instead.
+    HWND owner = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(request.Owner));
+    if (owner && !IsWindow(owner)) owner = nullptr;
     UINT type = MB_OK | MB_SETFOREGROUND | (owner ? 0 : MB_TASKMODAL);
     if (request.Type == mtError) type |= MB_ICONERROR;
     if (request.Type == mtInformation) type |= MB_ICONINFORMATION;
@@ -481,15 +484,22 @@ class TWin32Backend final : public TBackend {
   // Windows gives (the settings' small picture of the screen).
   TWindowHandle MakePreviewWindow(const TWindowParams& params) {
     const HWND parent = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(params.Given));
-    if (!IsWindow(parent)) {
-      throw EDisplayUnavailable("there is no window " + HandleText(params.Given) + " to show the preview in");
-    }
+    // The settings take the preview's window away as soon as another screen
+    // saver is chosen, also before this one has started: nothing is left to
+    // show, and nobody to tell.
+    if (!IsWindow(parent)) throw EGivenWindowGone();
     RECT client{};
     GetClientRect(parent, &client);
     const std::wstring caption = Wide(params.Caption);
     HWND hwnd = CreateWindowExW(0, FormClassName, caption.c_str(), WS_CHILD | WS_CLIPSIBLINGS, 0, 0, client.right,
                                 client.bottom, parent, nullptr, Instance_, this);
-    if (!hwnd) throw EDisplayUnavailable("cannot make the preview window: " + LastError());
+    if (!hwnd) {
+      const std::string why = LastError();
+      // The settings closed their picture while the preview started: its
+      // work is done before it began.
+      if (!IsWindow(parent)) throw EGivenWindowGone();
+      throw EDisplayUnavailable("cannot make the preview window: " + why);
+    }
     LastPreviewCheck_ = GetTickCount64();
     return Add(hwnd, TWindowKind::Given, parent);
   }
@@ -530,6 +540,17 @@ class TWin32Backend final : public TBackend {
     }
   }
 
+  // Whether a preview that could not be drawn on failed because its window,
+  // or the one it was shown in, is gone: then the failure is no error, and
+  // the look after this round finds it gone and ends the program, as any
+  // look between frames would.
+  bool PreviewWentAway(TWindow& window) {
+    if (window.Kind != TWindowKind::Given || (IsWindow(window.Parent) && IsWindow(window.Hwnd))) return false;
+    ReleaseDrawing(window);
+    LastPreviewCheck_ = 0;
+    return true;
+  }
+
   void PreviewGone() {
     if (PreviewEnded_) return;
     PreviewEnded_ = true;
@@ -549,6 +570,8 @@ class TWin32Backend final : public TBackend {
       case WM_RBUTTONDOWN:
       case WM_MBUTTONDOWN:
       case WM_XBUTTONDOWN:
+      case WM_MOUSEWHEEL:
+      case WM_MOUSEHWHEEL:
         return true;
       case WM_MOUSEMOVE: {
         const POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};

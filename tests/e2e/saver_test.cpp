@@ -436,9 +436,10 @@ class WindowIdTest : public ::testing::Test {
 };
 
 TEST_F(WindowIdTest, APreviewSizedWindowShowsTheHeldFrameAveragedAndSigtermEndsItCleanly) {
-  // xscreensaver-settings' preview is about this size.
+  // xscreensaver-settings' preview is about this size, and it starts the
+  // hack as the programs: line says, with its own --window-id after it.
   const unsigned long window = Session->Cover(100, 100, 320, 240);
-  StartOn(window);
+  StartWith({"--root", "--window-id", std::to_string(window)});
   ASSERT_TRUE(AnimationRuns(*Session, 140, 100, 240, 240)) << Stderr();
   // Keys and the pointer stay the window owner's: the program asks the
   // server for none of them (the test made the window asking for nothing).
@@ -486,6 +487,36 @@ TEST_F(WindowIdTest, AWindowResizedWhileItRunsIsFilledAtEachSizeAndItsEndEndsThe
   ASSERT_TRUE(code) << "the window's end did not end it";
   EXPECT_EQ(*code, 0);
   EXPECT_EQ(Stderr(), "");
+}
+
+// Its owner may destroy the window at any moment while the program takes
+// it: before SDL has it, or before the program has asked to hear of its
+// end. Either way the window's end ends the program, quietly.
+TEST_F(WindowIdTest, AWindowDestroyedWhileItIsTakenEndsItQuietlyWithStatusZero) {
+  for (const char* moment : {"take", "watch"}) {
+    SCOPED_TRACE(moment);
+    const unsigned long window = Session->Cover(20, 10, 320, 240);
+    App = Session->Start({SELVANE_BINARY, "--window-id", std::to_string(window)}, "selvane",
+                         {{"LD_PRELOAD", SELVANE_WINDOW_THIEF}, {"SELVANE_DESTROY_GIVEN_AT", moment}});
+    const auto code = App.Wait(20s);
+    ASSERT_TRUE(code) << "it kept running after the window was gone";
+    EXPECT_EQ(*code, 0) << Stderr();
+    EXPECT_EQ(Stderr(), "");
+  }
+}
+
+// A window of input only has no pixels to draw on: one line, as for a
+// display the picture cannot be shown on, and status 1.
+TEST_F(WindowIdTest, AnInputOnlyWindowIsRefusedInOneLine) {
+  const unsigned long window = Session->Cover(20, 10, 320, 240, /*inputOnly=*/true);
+  StartOn(window);
+  const auto code = App.Wait(20s);
+  ASSERT_TRUE(code) << "it kept running on a window of input only";
+  EXPECT_EQ(*code, 1);
+  const std::string err = Stderr();
+  EXPECT_EQ(err.rfind("selvane: ", 0), 0u) << err;
+  EXPECT_NE(err.find("input only"), std::string::npos) << err;
+  EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
 }
 
 // --root run by hand, or by a daemon that names no window of its own: the

@@ -295,18 +295,26 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Name); });
 
 // A screen of 8-bit colour cannot show the picture: one line says so and the
-// program ends with exit code 1, before any window or box appears.
+// program ends with exit code 1, before any window or box appears; the same
+// as a screen saver, on the root window or on a window given.
 TEST(PaletteScreenTest, SaysSoInOneLineAndExitsWithOne) {
   TXSession session(false, {8, true});
-  TProcess app = session.Start({SELVANE_BINARY}, "selvane");
-  const auto code = app.Wait(20s);
-  const std::string err = session.ReadFile("selvane.err");
-  ASSERT_TRUE(code) << "selvane kept running on an 8-bit screen";
-  EXPECT_EQ(*code, 1);
-  EXPECT_EQ(err.rfind("selvane: ", 0), 0u) << err;
-  EXPECT_NE(err.find("8-bit colour"), std::string::npos) << err;
-  EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
-  EXPECT_NE(session.Run({"xdotool", "search", "--name", "^Selvane$"}).Code, 0) << "a window appeared";
+  const std::string cover = std::to_string(session.Cover(0, 0, 320, 240));
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{}, {"--root"}, {"--window-id", cover}}) {
+    std::vector<std::string> argv = {SELVANE_BINARY};
+    argv.insert(argv.end(), options.begin(), options.end());
+    SCOPED_TRACE(testing::PrintToString(argv));
+    TProcess app = session.Start(argv, "selvane");
+    const auto code = app.Wait(20s);
+    const std::string err = session.ReadFile("selvane.err");
+    ASSERT_TRUE(code) << "selvane kept running on an 8-bit screen";
+    EXPECT_EQ(*code, 1);
+    EXPECT_EQ(err.rfind("selvane: ", 0), 0u) << err;
+    EXPECT_NE(err.find("8-bit colour"), std::string::npos) << err;
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+    EXPECT_NE(session.Run({"xdotool", "search", "--name", "^Selvane$"}).Code, 0) << "a window appeared";
+  }
 }
 
 }  // namespace

@@ -280,7 +280,9 @@ TEST_P(WineScreenTest, TheWholeScreenShowsThePictureUntilTheUserIsBack) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, WineScreenTest,
                          ::testing::Values(TEnding{"Key", {"key", "a"}}, TEnding{"Click", {"click", "1"}},
-                                           TEnding{"PointerMoved", {"mousemove_relative", "--", "40", "30"}}),
+                                           TEnding{"PointerMoved", {"mousemove_relative", "--", "40", "30"}},
+                                           // X's buttons 4 and 5: the wheel.
+                                           TEnding{"WheelDown", {"click", "5"}}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // What the whole screen shows is exactly the frame of the program's clock
@@ -337,6 +339,20 @@ TEST_F(WineSaverTest, ThePreviewCoversTheWindowItIsGivenAndEndsWithIt) {
   ASSERT_NO_FATAL_FAILURE(StartPreview(Given("SELVANE_WINDOWS_SCR")));
   // (What it draws meanwhile: ThePreviewDrawsExactlyTheFittedFrameOfItsReadings.)
   ASSERT_NO_FATAL_FAILURE(ExpectThePreviewEndsWithItsWindow());
+}
+
+// Settings closed at once take the preview's window while the preview is
+// still starting: whenever in its first second that comes (before it looks
+// for the window, while it makes its own, while it draws the first frames),
+// the preview ends with status 0, and shows no box (which would hold it up).
+TEST_F(WineSaverTest, APreviewWhoseWindowGoesAsItStartsEndsWithZero) {
+  Start({Given("SELVANE_WINDOWS_SAVER_PARENT"), "early", WindowsPath(Given("SELVANE_WINDOWS_SCR"))}, "parent");
+  const auto code = App.Wait(900s);
+  ASSERT_TRUE(code) << "the parent did not end";
+  EXPECT_EQ(*code, 0) << Session->ReadFile("parent.out") << Session->ReadFile("parent.err");
+  std::string everyTime;
+  for (int delay = 0; delay <= 1000; delay += 25) everyTime += "ended 0\n";
+  EXPECT_EQ(Session->ReadFile("parent.out"), everyTime);
 }
 
 // What the preview draws in the window another program gives it is exactly
@@ -426,7 +442,10 @@ TEST_P(WineSettingsTest, TheBoxComesAndEnterEndsItWithZero) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, WineSettingsTest,
                          ::testing::Values(TSettingsCase{"NoArgument", {}}, TSettingsCase{"SlashC", {"/c"}},
-                                           TSettingsCase{"UpperCase", {"/C"}}),
+                                           TSettingsCase{"UpperCase", {"/C"}},
+                                           // A handle of no window: the box
+                                           // comes unowned rather than not at all.
+                                           TSettingsCase{"NoSuchWindow", {"/c:123456"}}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

@@ -405,14 +405,16 @@ int TXSession::ChannelBits() const {
                    TChannel(visual->blue_mask).Bits});
 }
 
-unsigned long TXSession::Cover(int x, int y, int width, int height) const {
+unsigned long TXSession::Cover(int x, int y, int width, int height, bool inputOnly) const {
   ::Display* dpy = Xdpy(Connection_);
   XSetWindowAttributes attributes{};
   attributes.override_redirect = True;
   attributes.background_pixel = WhitePixel(dpy, DefaultScreen(dpy));
+  // A window of input only has no background, nor a depth of its own.
   const Window cover = XCreateWindow(dpy, DefaultRootWindow(dpy), x, y, static_cast<unsigned>(width),
-                                     static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
-                                     CWOverrideRedirect | CWBackPixel, &attributes);
+                                     static_cast<unsigned>(height), 0, inputOnly ? 0 : CopyFromParent,
+                                     inputOnly ? InputOnly : InputOutput, CopyFromParent,
+                                     inputOnly ? CWOverrideRedirect : CWOverrideRedirect | CWBackPixel, &attributes);
   XMapRaised(dpy, cover);
   XSync(dpy, False);
   return cover;

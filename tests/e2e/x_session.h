@@ -146,8 +146,9 @@ class TXSession {
   void StopServer();
 
   // A plain white window laid over the given area (no window manager
-  // decides its place); returns its id. RemoveCover destroys it.
-  unsigned long Cover(int x, int y, int width, int height) const;
+  // decides its place); returns its id. RemoveCover destroys it. With
+  // inputOnly, a window that takes input and has no pixels (InputOnly).
+  unsigned long Cover(int x, int y, int width, int height, bool inputOnly = false) const;
   void RemoveCover(unsigned long window) const;
   // Gives a window another size, as its owner would.
   void Resize(unsigned long window, int width, int height) const;

@@ -230,6 +230,35 @@ status=0
 timeout 300 "$wine" wineboot -r >"$work/restart.log" 2>&1 || status=$?
 check "at the restart ($status), the program and the folder go" 'within 60 test ! -e "$A"'
 
+# ----------------------------------- while Selvane shows as the screen saver
+# The installer and the uninstaller end the screen saver of the system folder
+# (its window sent the close request, as the user's return ends it), so
+# nothing is left for a restart that would take a new installation's away.
+saver_windows_are() { [ "$("$wine" "$window_tool" Selvane 2>/dev/null | tr -d '\r' | grep -c '^window$')" -eq "$1" ]; }
+status=0
+timeout 300 "$wine" "$installer" /S "/D=$A_win" >"$work/install-d.log" 2>&1 || status=$?
+check "installed into the first folder again ($status)" '[ "$status" -eq 0 ] && saver_from "$A"'
+start shown "$system_saver" /s
+check "the screen saver of the system folder shows" 'within 120 saver_windows_are 1'
+status=0
+timeout 300 "$wine" "$installer" /S "/D=$B_win" >"$work/install-e.log" 2>&1 || status=$?
+check "installing into the second folder while it shows ends with status 0 ($status)" '[ "$status" -eq 0 ]'
+check "  it ends the screen saver, with status 0 ($(status_of shown))" 'within 60 ended shown && [ "$(status_of shown)" = 0 ]'
+check "  the first installation is gone and the second in place, its screen saver in the system folder" \
+  '[ ! -e "$A" ] && [ -f "$B/selvane.exe" ] && saver_from "$B"'
+check "  and nothing waits for a restart" '! pending_removals | grep -qiF "selvane"'
+start shown "$system_saver" /s
+check "the screen saver shows again" 'within 120 saver_windows_are 1'
+"$wine" "$B/Uninstall.exe" /S >"$work/uninstall-d.log" 2>&1
+uninstalled_b() { ended shown && [ ! -e "$B" ] && unregistered && no_saver; }
+check "uninstalling while it shows ends it and removes everything, the screen saver too" 'within 180 uninstalled_b'
+check "  the screen saver ended with status 0 ($(status_of shown))" '[ "$(status_of shown)" = 0 ]'
+check "  and nothing waits for a restart" '! pending_removals | grep -qiF "selvane"'
+status=0
+timeout 300 "$wine" "$installer" /S "/D=$A_win" >"$work/install-f.log" 2>&1 || status=$?
+timeout 300 "$wine" wineboot -r >"$work/restart-d.log" 2>&1
+check "installed again, a restart leaves its screen saver in place" '[ "$status" -eq 0 ] && saver_from "$A"'
+
 # ---------------------------------------------------------------- the zip
 zip_files() {
   python3 - "$zip" <<'PY'

@@ -55,13 +55,15 @@ fi
 check "no temporary files left" '[ -z "$(ls -A "$work/png" | grep -v "^frame-0000[0-2].png$")" ]'
 
 touch "$work/file"
-for args in "--at 1 --png $work/file" "--at 1 --raw $work/file/sub" "--at x" "--every 5" "--start -1 --at 0" "--nonsense"; do
+for args in "--at 1 --png $work/file" "--at 1 --raw $work/file/sub" "--at x" "--every 5" "--start -1 --at 0" "--nonsense" "--version --bogus"; do
   err=$("$render" $args 2>&1 >/dev/null); status=$?
   check "exit 2 for: $args" '[ "$status" -eq 2 ]'
   check "one line on stderr for: $args" '[ "$(printf "%s\n" "$err" | wc -l)" -eq 1 ] && [ -n "$err" ]'
 done
 out=$("$render" --at 1 --png "$work/file" 2>/dev/null)
 check "nothing on stdout when the arguments are bad" '[ -z "$out" ]'
+out=$("$render" --version --bogus 2>/dev/null)
+check "no version on stdout beside a word that is no option" '[ -z "$out" ]'
 help=$("$render" --help); status=$?
 check "--help exits 0 and names the options" '[ "$status" -eq 0 ] && printf "%s\n" "$help" | grep -q -- --every'
 out=$("$render" --version); status=$?

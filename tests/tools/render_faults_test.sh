@@ -103,6 +103,13 @@ expect "file-size limit on a frame" 2 "selvane-render: cannot write $work/limite
 check "no partial frame and no line past the limit" '[ -z "$(ls -A "$work/limited")" ] && [ ! -s "$work/lines" ]'
 expect "file-size limit on standard output" 2 "selvane-render: cannot write to standard output: File too large" \
   'ulimit -f 100; "$render" --every 16 --count 100000 >"$work/lines"'
+# The video and the lines into a file past the limit: that file goes, as a
+# frame's would.
+for option in --rgb --lines; do
+  expect "file-size limit on $option FILE" 2 "selvane-render: cannot write $work/limited.out: File too large" \
+    'ulimit -f 1000; "$render" --every 16 --count 100000 '$option' "$work/limited.out" >"$work/lines"'
+  check "no partial file of $option" '[ ! -e "$work/limited.out" ]'
+done
 
 # The full-disk cases (full_disk_cases above), in a mount namespace of their own.
 if [ "${SELVANE_SKIP_FULL_DISK:-}" = 1 ]; then
@@ -203,6 +210,40 @@ wait $pid
 status=$?
 exec 3>&-
 check "SIGTERM with standard output stalled (after $filled writes): exit $status" '[ "$filled" -ge 16 ] && [ $status -eq 143 ]'
+
+# A named pipe that nobody opens for reading: the render waits for a reader,
+# as a shell's redirection would, and a stop signal still ends it.
+blocked_in_open() { grep -qx wait_for_partner /proc/$1/task/*/wchan 2>/dev/null; }
+for option in --rgb --lines; do
+  for sig in INT TERM HUP; do
+    rm -f "$work/unread"
+    mkfifo "$work/unread"
+    env --default-signal "$render" --every 16 --count 10 $option "$work/unread" >/dev/null 2>"$work/err" &
+    pid=$!
+    (for _ in $(seq 300); do sleep 0.1; kill -0 $pid || exit; done; kill -s KILL $pid) 2>/dev/null &
+    watchdog=$!
+    wait_until 20 'blocked_in_open $pid || ! kill -0 $pid 2>/dev/null'
+    kill -s $sig $pid
+    { wait $pid; } 2>/dev/null
+    status=$?
+    kill $watchdog 2>/dev/null
+    wait $watchdog 2>/dev/null
+    check "$option to a named pipe nobody reads, then SIG$sig: exit $status" \
+      '[ $status -eq $((128 + $(kill -l $sig))) ] && [ ! -s "$work/err" ]'
+  done
+done
+# A reader that comes later gets the whole video.
+rm -f "$work/late"
+mkfifo "$work/late"
+"$render" --every 16 --count 3 --rgb "$work/late" >"$work/late.lines" &
+pid=$!
+wait_until 20 'blocked_in_open $pid || ! kill -0 $pid 2>/dev/null'
+cat "$work/late" >"$work/late.rgb"
+wait $pid
+status=$?
+"$render" --every 16 --count 3 --rgb "$work/late.file" >"$work/file.lines"
+check "a named pipe whose reader comes later: exit $status, the video and the lines whole" \
+  '[ $status -eq 0 ] && cmp -s "$work/late.rgb" "$work/late.file" && cmp -s "$work/late.lines" "$work/file.lines"'
 
 # A reader that takes one line and goes (| head -1): the render's next write
 # of lines ends it by SIGPIPE, as it ends any program that writes on, or, where

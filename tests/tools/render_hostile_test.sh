@@ -6,7 +6,9 @@ set -u
 render=$1
 work=$(mktemp -d)
 trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
-touch "$work/a-file"
+echo "keep me" >"$work/a-file"
+ln -s a-file "$work/a-link"
+ln "$work/a-file" "$work/a-hard-link"
 mkdir -p "$work/readonly" && chmod 555 "$work/readonly"
 long=$(printf '1%.0s' $(seq 1 5000))
 fail=0
@@ -35,6 +37,14 @@ refused=(
   "--at 0 --png $work/ok --png $work/ok2"
   "-x"
   "--at=0 extra"
+  # Two outputs that are one file, by whatever names: the video and the lines
+  # would be mixed. Standard output is a pipe here, as into ffmpeg.
+  "--at 0 --rgb $work/same --lines $work/same"
+  "--at 0 --rgb $work/a-file --lines $work/a-link"
+  "--at 0 --rgb $work/a-hard-link --lines $work/a-file"
+  "--at 0 --rgb /dev/stdout"
+  "--at 0 --rgb - --lines /dev/stdout"
+  "--at 0 --lines /dev/stdout --rgb /proc/self/fd/1"
 )
 
 for args in "${refused[@]}"; do
@@ -48,6 +58,19 @@ for args in "${refused[@]}"; do
   fi
 done
 
+check_kept() { [ "$(cat "$work/a-file")" = "keep me" ] || { echo "FAIL: a file named twice was emptied"; fail=1; }; }
+check_kept
+# Standard output redirected into the file --rgb names, appending or not.
+for redirect in '>' '>>'; do
+  echo "keep me" >"$work/a-file"
+  eval '"$render" --at 0 --rgb "$work/a-link" 2>"$work/err" '"$redirect"'"$work/a-file"'; status=$?
+  if [ "$status" -ne 2 ] || [ "$(wc -l <"$work/err")" -ne 1 ] || ! grep -q "same file" "$work/err"; then
+    echo "FAIL: --rgb into the file of standard output ($redirect): exit $status, stderr '$(head -c 200 "$work/err")'"
+    fail=1
+  fi
+done
+[ "$(cat "$work/a-file")" = "keep me" ] || { echo "FAIL: standard output's file was written into"; fail=1; }
+
 # Command lines that are odd but valid, with the frames they must make.
 accepted=(
   "--at -5,-5,0:3"
@@ -56,6 +79,9 @@ accepted=(
   "--every 0 --count 4:4"
   "--at=7:1"
   "--at 0 --png $work/new/deeper/dir:1"
+  # The null device mixes nothing, however often it is named.
+  "--at 0 --rgb /dev/null:1"
+  "--at 0 --rgb /dev/null --lines /dev/null:0"
 )
 for entry in "${accepted[@]}"; do
   args=${entry%:*}; frames=${entry##*:}

@@ -148,6 +148,24 @@ TEST(RenderOptions, VersionIsOneLine) {
   EXPECT_NE(message.find("--version"), std::string::npos);
 }
 
+TEST(RenderOptions, VersionRefusesWordsThatAreNoOption) {
+  const struct {
+    std::vector<const char*> Args;
+    const char* Said;
+  } cases[] = {
+      {{"--version", "--bogus"}, "unknown option --bogus"},
+      {{"--bogus", "--version"}, "unknown option --bogus"},
+      {{"--version", "frames"}, "unexpected argument \"frames\""},
+      {{"--version", "--", "0"}, "unexpected argument \"0\""},
+  };
+  for (const auto& c : cases) {
+    TRenderOptions options;
+    std::string message;
+    EXPECT_EQ(Parse(c.Args, options, message), TParseResult::Error) << c.Said;
+    EXPECT_EQ(message, c.Said);
+  }
+}
+
 TEST(RenderOptions, AskingForHelpWinsOverWhatElseIsWrong) {
   const std::vector<const char*> lines[] = {
       {"-h"}, {"--at", "0", "--help"}, {"--bogus", "--help"}, {"--start", "abc", "--help"}, {"--help", "--at"}};

@@ -81,10 +81,12 @@ return h >>> 0;
 class Server:
     """The pages, from a folder of links, on a port of 127.0.0.1 the system picks."""
 
-    def __init__(self):
+    def __init__(self, leave_out=()):
         self.root = tempfile.mkdtemp(prefix="selvane-web.")
         for folder, stem in ((OPTIONS.pages, "selvane"), (OPTIONS.faults, "selvane_faults")):
             for suffix in (".html", ".js", ".wasm"):
+                if stem + suffix in leave_out:
+                    continue
                 source = os.path.join(folder, stem + suffix)
                 if not os.path.exists(source):
                     raise FileNotFoundError(f"{source} is missing: build the web targets first")
@@ -471,6 +473,44 @@ class BoxTest(PageCase):
         self.assertFalse(self.closed())
         self.driver.find_element(By.TAG_NAME, "body").send_keys(Keys.ESCAPE)
         wait_for("the closed state", self.closed)
+
+
+class LoadTest(unittest.TestCase):
+    """A page that cannot start says on the page what went wrong and what to do,
+    rather than staying black."""
+
+    def setUp(self):
+        self.driver, self.profile = start_browser()
+
+    def tearDown(self):
+        self.driver.quit()
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+    def said(self):
+        """The page's word on its failure, once it has said it."""
+        return wait_for("the page to say why it cannot start", lambda: self.driver.execute_script(
+            "return document.documentElement.dataset.selvane === 'failed' && "
+            "document.querySelector('.selvane-failed').textContent"))
+
+    def test_opened_as_a_file_it_says_to_serve_it_over_http(self):
+        self.driver.get("file://" + os.path.abspath(os.path.join(OPTIONS.pages, "selvane.html")))
+        text = self.said()
+        self.assertIn("file://", text)
+        self.assertIn("HTTP", text)
+        self.assertIn("selvane.wasm", text)
+
+    def test_served_without_one_of_its_files_it_names_that_file(self):
+        for missing in ("selvane.wasm", "selvane.js"):
+            with self.subTest(missing=missing):
+                server = Server(leave_out=(missing,))
+                try:
+                    self.driver.get(server.url("selvane.html"))
+                    text = self.said()
+                    self.assertIn(missing, text)
+                    self.assertIn("404" if missing.endswith(".wasm") else "HTTP", text)
+                    self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, "canvas.selvane-window"), [])
+                finally:
+                    server.close()
 
 
 def main():

@@ -8,6 +8,12 @@
 //                                  when the file GO appears, destroys the
 //                                  window and waits for SCR to end:
 //                                  "ended CODE"
+//   saver_parent early SCR         for each delay from 0 to 1 s by 25 ms:
+//                                  a window; runs "SCR /p HWND"; destroys
+//                                  the window after that delay, while the
+//                                  preview may still be starting, as
+//                                  settings closed at once do; waits for SCR
+//                                  to end: "ended CODE"
 //   saver_parent configure SCR     a window; runs "SCR /c:HWND"; once a box
 //                                  owned by the window is up, "box caption=...
 //                                  text=..."; presses its OK, waits for SCR to
@@ -141,6 +147,24 @@ int Preview(const std::wstring& scr, const std::wstring& go) {
   return Ended(process, parent, child);
 }
 
+int Early(const std::wstring& scr) {
+  int result = 0;
+  for (DWORD delay = 0; delay <= 1000; delay += 25) {
+    HWND parent = MakeParent();
+    PROCESS_INFORMATION process{};
+    if (!Run(scr, L"/p " + std::to_wstring(reinterpret_cast<std::uintptr_t>(parent)), process)) {
+      Say("cannot start the screen saver");
+      return 1;
+    }
+    Pump(delay);
+    if (!DestroyWindow(parent)) Say("cannot destroy the window: error " + std::to_string(GetLastError()));
+    if (Ended(process, parent) != 0) result = 1;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  return result;
+}
+
 struct TBoxSearch {
   HWND Owner;
   HWND Box;
@@ -193,6 +217,7 @@ int main() {
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
   if (argv && argc == 4 && std::wcscmp(argv[1], L"preview") == 0) return Preview(argv[2], argv[3]);
   if (argv && argc == 3 && std::wcscmp(argv[1], L"configure") == 0) return Configure(argv[2]);
-  Say("usage: saver_parent preview SCR GO | configure SCR");
+  if (argv && argc == 3 && std::wcscmp(argv[1], L"early") == 0) return Early(argv[2]);
+  Say("usage: saver_parent preview SCR GO | early SCR | configure SCR");
   return 2;
 }
