@@ -39,21 +39,22 @@ selvane_step_aside "ctest native" selvane_ctest build
 
 # Two tracks side by side from here, each lane script recording its own
 # lanes (a script that fails ends only those): the Windows lanes, whose
-# checks mostly wait on Wine, and the other lanes one after another, their
-# output shown once they end.
+# checks mostly wait on Wine, then the web lane; and beside them the
+# sanitizer's and the other Linux machines' lanes, their output shown once
+# they end.
 selvane_step_join "install (other machines)"
 others_log=$(mktemp "${TMPDIR:-/tmp}/selvane-lanes.XXXXXX")
 set -m  # (a process group of their own, ended with the script if it ends first)
 (
   scripts/sanitize_check.sh || true
   scripts/cross_check.sh build || true
-  scripts/web_check.sh build || true
 ) >"$others_log" 2>&1 </dev/null &
 others=$!
 set +m
 selvane_at_exit 'kill -- "-$others" 2>/dev/null; rm -f "$others_log"'
 scripts/windows_check.sh build || true
+scripts/web_check.sh build || true
 wait "$others" || true
-echo "== the lanes sanitize, soft, arm64 and web, run beside the Windows lanes:" >&2
+echo "== the lanes sanitize, soft and arm64, run beside the Windows and web lanes:" >&2
 cat "$others_log" >&2
 selvane_step_join "ctest native"

@@ -114,8 +114,9 @@ selvane_timed() {
   local ticks=$1
   shift
   (
-    status=0
+    status=0 began=$SECONDS
     "$@" || status=$?
+    echo $((SECONDS - began)) >"$ticks.seconds"
     # `times`: the shell's own user and system time, then its children's.
     # (Written by this very shell: in a pipe it would be another's.)
     times >"$ticks"
@@ -166,7 +167,9 @@ selvane_step_join() {
   wait "${selvane_aside_pid[$name]}" || status=$?
   echo "== $name (joined)" >&2
   cat "${selvane_aside_out[$name]}" >&2
-  selvane_record "${selvane_aside_lane[$name]}" "$name" $((SECONDS - selvane_aside_start[$name])) \
+  # How long it ran, which may be well before it was joined.
+  selvane_record "${selvane_aside_lane[$name]}" "$name" \
+    "$(cat "$SELVANE_STEP_LOG.ticks.$key.seconds" 2>/dev/null || echo $((SECONDS - selvane_aside_start[$name])))" \
     "$(cat "$SELVANE_STEP_LOG.ticks.$key" 2>/dev/null || echo 0)" "$status" "  beside others"
   unset "selvane_aside_pid[$name]"
   return 0

@@ -25,7 +25,7 @@ constexpr const char* Separator = "/";
 #endif
 
 // How much is written between two looks at whether the render must stop.
-constexpr std::size_t WritePiece = 64 * 1024;
+constexpr std::size_t PieceBetweenStopLooks = 64 * 1024;
 
 // Creates dir/.name.<process>.part, or with a further number when that name
 // is taken (left by an earlier process of the same number, or put there on
@@ -125,7 +125,7 @@ TWriteResult TFrameFiles::Write(long long frame, std::span<const std::uint8_t> b
       Discard();
       return TWriteResult::Interrupted;
     }
-    const long long written = WriteSome(fd, bytes.data() + done, std::min(bytes.size() - done, WritePiece));
+    const long long written = WriteSome(fd, bytes.data() + done, std::min(bytes.size() - done, PieceBetweenStopLooks));
     if (written <= 0) {
       if (written == 0) errno = ENOSPC;  // a regular file that takes nothing is full
       message = "cannot write " + Final + ": " + Why();

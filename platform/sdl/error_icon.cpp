@@ -13,14 +13,14 @@ namespace {
 // Samples per pixel along each axis.
 constexpr int Grid = 8;
 
-struct TRgb {
+struct TIconRgb {
   double R, G, B;
 };
 
 // The desktop's error red, its rim a shade darker, and the cross.
-constexpr TRgb Face{224, 27, 36};
-constexpr TRgb Rim{165, 29, 45};
-constexpr TRgb Cross{255, 255, 255};
+constexpr TIconRgb Face{224, 27, 36};
+constexpr TIconRgb Rim{165, 29, 45};
+constexpr TIconRgb Cross{255, 255, 255};
 
 }  // namespace
 
@@ -47,7 +47,7 @@ void PaintErrorIcon(std::span<std::uint32_t> pixels, int size) {
           const double v = (px - py) / std::sqrt(2.0);
           const bool onCross = (std::abs(u) <= halfLength && std::abs(v) <= halfWidth) ||
                                (std::abs(v) <= halfLength && std::abs(u) <= halfWidth);
-          const TRgb& colour = onCross ? Cross : distance > radius - rimWidth ? Rim : Face;
+          const TIconRgb& colour = onCross ? Cross : distance > radius - rimWidth ? Rim : Face;
           covered += 1;
           r += colour.R, g += colour.G, b += colour.B;
         }
