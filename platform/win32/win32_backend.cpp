@@ -395,9 +395,14 @@ class TWin32Backend final : public TBackend {
   void WaitEvents(int maxWaitMs) override {
     MSG msg;
     if (!PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+      DWORD wait = maxWaitMs < 0 ? INFINITE : static_cast<DWORD>(maxWaitMs);
+      // A preview's window may go at any moment and nothing says so: it is
+      // looked at now and then (CheckPreviews), also while nothing is due.
+      for (const TWindow& window : Windows_) {
+        if (window.Kind == TWindowKind::Given && wait > PreviewCheckMs) wait = static_cast<DWORD>(PreviewCheckMs);
+      }
       // Wakes for any message, a window timer coming due among them.
-      MsgWaitForMultipleObjectsEx(0, nullptr, maxWaitMs < 0 ? INFINITE : static_cast<DWORD>(maxWaitMs),
-                                  QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+      MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     }
     Ending_ = false;
     // The queue hands out posted messages and input first, then paint

@@ -151,7 +151,11 @@ void CALLBACK ChangeDpi(HWND, UINT, UINT_PTR timer, DWORD) {
   RECT place{};
   GetWindowRect(window, &place);
   SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(ChangedDpi, ChangedDpi), reinterpret_cast<LPARAM>(&place));
-  LogLine("moved dpi=" + std::to_string(ChangedDpi));
+  // The client area the window took for the new scale.
+  RECT client{};
+  GetClientRect(window, &client);
+  LogLine("moved dpi=" + std::to_string(ChangedDpi) + " client=" + std::to_string(client.right) + "x" +
+          std::to_string(client.bottom));
 }
 #else
 constexpr std::uint32_t RefusedResolution = 1;
