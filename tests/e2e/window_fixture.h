@@ -84,8 +84,8 @@ class WindowTest : public ::testing::Test {
   std::string Stderr() const { return Session->ReadFile("selvane.err"); }
 
   bool WithWindowManager = true;
-  // How much lower than centred by the window manager's frame the window may
-  // stand (see TXSession::Centred).
+  // How many pixels taller than the window manager's the title bar of the
+  // frame the program centred may be (see TXSession::Centred).
   int TitleBarSlack = 0;
   // Shared where a suite keeps one X server for all its tests.
   std::shared_ptr<TXSession> Session;
