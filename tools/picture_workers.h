@@ -53,12 +53,12 @@ class TPictureWorkers {
 
   // The job for the next frame, to fill in (not Full).
   TPictureJob& Next();
-  // Hands the job from Next over with the canvas's picture (only the rows
-  // filled since the job's place last took it are copied; nullptr where
-  // neither pictures nor video are made) and the work grid. Worker threads
-  // get a copy of the grid; without them the frame is encoded here and the
-  // job reads the grid itself, which must stay as it is until the job is
-  // taken back, as it is at once.
+  // Hands the job from Next over, with the canvas's picture (nullptr where
+  // neither pictures nor video are made; only the rows filled since the job's
+  // place last took the picture are copied) and the work grid. Worker threads
+  // get a copy of the grid. Without them the job is encoded here, ready at
+  // once, and points at the grid itself, which the caller keeps as it is until
+  // it has taken the job back.
   void Hand(const TPixelCanvas* canvas, const TColorGrid& grid);
 
   // The oldest job handed over: once it is encoded with wait, or only if it

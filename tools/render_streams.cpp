@@ -88,6 +88,7 @@ bool TRenderStreams::Flush() {
 
 std::string TRenderStreams::Close() {
   for (auto file = Files_.rbegin(); file != Files_.rend(); ++file) {
+    if (file->Fd < 0) continue;
     const bool regular = IsRegularFile(file->Fd);
     const int closed = CloseFile(file->Fd);
     file->Fd = -1;
