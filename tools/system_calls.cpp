@@ -265,10 +265,10 @@ TRenderSignals::TRenderSignals() {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  sigaction(SIGXFSZ, &ignore, &SavedFileSizeAction);
+  sigaction(SIGXFSZ, &ignore, &SavedFileSizeAction_);
 }
 
-TRenderSignals::~TRenderSignals() { sigaction(SIGXFSZ, &SavedFileSizeAction, nullptr); }
+TRenderSignals::~TRenderSignals() { sigaction(SIGXFSZ, &SavedFileSizeAction_, nullptr); }
 
 #endif
 
