@@ -1,3 +1,4 @@
+// Events handed to the sink, an error kept across the system's frames.
 #include "platform/win32/event_relay.h"
 
 namespace selvane::platform::win32 {

@@ -1,3 +1,4 @@
+// The program's own window, at its monitor's scale.
 #include "platform/win32/own_window.h"
 
 #include "platform/desktop_scale.h"

@@ -1,3 +1,4 @@
+// The screen saver's preview and the looks at the window it is shown in.
 #include "platform/win32/preview_window.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The screen saver's window over the whole screen.
 #include "platform/win32/screen_window.h"
 
 #include <cstdlib>

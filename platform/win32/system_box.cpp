@@ -1,3 +1,4 @@
+// The system's message box, and its end with the program.
 #include "platform/win32/system_box.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The system's message for an error code, as UTF-8.
 #include "platform/win32/system_error.h"
 
 #include <string_view>

@@ -1,3 +1,4 @@
+// The window class, and the list of the backend's windows.
 #include "platform/win32/win32_window.h"
 
 #include <string>
