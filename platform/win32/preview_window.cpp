@@ -13,6 +13,27 @@ namespace {
 
 // How often the window a preview is shown in is looked at, in milliseconds.
 constexpr ULONGLONG PreviewCheckMs = 100;
+// How long a window given, whose child could not be made, is watched for its
+// end, in milliseconds; and how often it is looked at meanwhile.
+constexpr ULONGLONG GoingWatchMs = 2000;
+constexpr DWORD GoingLookMs = 10;
+
+// Whether the window given goes within moments. A window being destroyed
+// takes its children of other programs first, a child being made among
+// them, and goes itself only once each program has let its child go: for
+// that moment the window is still there, and the child's making failed. The
+// system's messages to this thread are handed meanwhile, so the destruction
+// waits for nothing here.
+bool Going(HWND parent) {
+  const ULONGLONG end = GetTickCount64() + GoingWatchMs;
+  MSG msg;
+  while (IsWindow(parent)) {
+    if (GetTickCount64() >= end) return false;
+    MsgWaitForMultipleObjectsEx(0, nullptr, GoingLookMs, QS_SENDMESSAGE, 0);
+    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -34,7 +55,7 @@ TWindowHandle MakePreviewWindow(TWindowList& windows, const TWindowParams& param
     const std::string why = LastError();
     // The settings closed their picture while the preview started: its
     // work is done before it began.
-    if (!IsWindow(parent)) throw EGivenWindowGone();
+    if (Going(parent)) throw EGivenWindowGone();
     throw EDisplayUnavailable("cannot make the preview window: " + why);
   }
   return window->Handle;

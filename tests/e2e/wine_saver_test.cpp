@@ -352,7 +352,7 @@ TEST_F(WineSaverTest, APreviewWhoseWindowGoesAsItStartsEndsWithZero) {
   EXPECT_EQ(*code, 0) << Session->ReadFile("parent.out") << Session->ReadFile("parent.err");
   std::string everyTime;
   for (int delay = 0; delay <= 1000; delay += 25) everyTime += "ended 0\n";
-  EXPECT_EQ(Session->ReadFile("parent.out"), everyTime);
+  EXPECT_EQ(Session->ReadFile("parent.out"), everyTime) << Session->ReadFile("parent.err");
 }
 
 // What the preview draws in the window another program gives it is exactly
