@@ -31,7 +31,6 @@ class TForm1 : public platform::TForm {
   void Timer1Timer(platform::TObject* Sender);
   void FormPaint(platform::TObject* Sender);
 
-  TAnimation& Animation() { return *Animation_; }
   TScene& Scene() { return Animation_->Scene; }
 
  private:

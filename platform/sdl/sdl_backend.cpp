@@ -23,6 +23,7 @@
 #include "platform/timer_scheduler.h"
 #include "platform/sdl/sdl_dialog.h"
 #include "platform/sdl/placement.h"
+#include "platform/sdl/monotonic_clock.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/sdl/wayland_display.h"

@@ -147,13 +147,6 @@ std::optional<unsigned long> X11GivenWindow(unsigned long window) {
   return static_cast<unsigned long>(wanted);
 }
 
-unsigned long X11WindowOf(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
-  return static_cast<unsigned long>(info.info.x11.window);
-}
-
 bool WatchGivenWindow(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
