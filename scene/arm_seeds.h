@@ -16,7 +16,7 @@
 
 namespace selvane {
 
-// Made by the build (selvane-show-tables).
+// Made by the build (selvane-arm-seeds).
 extern const TArmThresholds::TSeeds BuiltArmSeeds;
 
 // Show time with the build's seeds: the scene and the frame step's record
