@@ -235,9 +235,9 @@ class TBackend {
   // Shows a modal box, centred on the screen (or where the compositor puts
   // it, as for a Centred window), and blocks until it is dismissed. Gives the
   // index of the button pressed (Esc and the close box count as the last
-  // button, the box's cancel button), or -1 when the box
-  // could not be shown (caption and text then go to stderr in one line) or
-  // the sink asked for the end while it was up (the box then goes at once).
+  // button, the box's cancel button), or -1 when the box could not be shown
+  // (caption and text then go to stderr in one line) or the sink asked for
+  // the end while it was up (the box then goes at once).
   // The box may be the system's own (whose modal loop goes on handing the
   // other windows' events to the sink) or a window of the backend's drawn by
   // itself, run by a nested loop that hands the other windows' events to the
