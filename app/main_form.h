@@ -1,5 +1,14 @@
 // The main window: its stored description, and the handlers that start the
 // animation, draw a frame per timer event, and close on Esc.
+//
+// The names are the toolkit's own, as its form descriptions write them, and
+// stay as they are: the description binds its components and handlers by
+// name. A form's class is T and the form's name (TForm1 for Form1), a
+// component is its kind and a number (Timer1), and a handler is the name of
+// the form or component it serves and its event (FormShow, Timer1Timer).
+// The toolkit's constants carry a prefix of their kind: mb a box's button
+// (mbOK), mt a box's type (mtError), mr a box's answer, vk a key (vkEscape),
+// cl a colour (clBlack), bs a frame, po a position, ca a close action.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +40,6 @@ class TForm1 : public platform::TForm {
   void Timer1Timer(platform::TObject* Sender);
   void FormPaint(platform::TObject* Sender);
 
-  TAnimation& Animation() { return *Animation_; }
   TScene& Scene() { return Animation_->Scene; }
 
  private:

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <string>
 
-
 namespace selvane::platform {
 
 TApplication::TApplication(TBackend& Backend) : Backend_(Backend) { Backend_.SetEventSink(this); }

@@ -1,13 +1,14 @@
 // The backend contract: everything the toolkit asks of a window system, in
 // one short list. TApplication, TForm, TTimer and TCanvas are written once
-// against it; each window system is one folder that implements it (sdl/ for
-// SDL2 on Linux; a Win32 folder beside it implements the same list), and
-// the toolkit's tests run it on a fake.
+// against it; each window system is a folder beside this file that
+// implements it (sdl/ for SDL2 on Linux, win32/ for Windows, web/ for the
+// browser), and the toolkit's tests run it on a fake.
 //
 // The list:
 //   Open / Close           the connection to the window system
-//   MakeWindow             fixed-size windows at a position or centred, or
-//                          a window the program is given (a screen saver's),
+//   MakeWindow             fixed-size windows at a position or centred, a
+//                          window the program is given, or one over the
+//                          whole screen (a screen saver's two: TWindowKind),
 //   ShowWindow             shown and hidden,
 //   DestroyWindow          destroyed
 //   PictureAreas           where a given window shows the picture
@@ -20,7 +21,8 @@
 //   WaitEvents             with modifiers, quit, timer; one round of waiting
 //   StartTimer / StopTimer periodic timers, raised as timer events
 //   ShowMessageBox         a modal message box
-//   Milliseconds           the 32-bit millisecond clock since system start
+//   Milliseconds           the 32-bit millisecond clock (since the system
+//                          started; in a browser, since the page opened)
 //   RequestTimerResolution the system timer resolution request
 //
 // Events reach the toolkit only through the sink the toolkit registers:
@@ -174,7 +176,9 @@ class TBackend {
   // DestroyWindow does nothing.
   virtual void Close() = 0;
 
-  // A hidden window. Throws EDisplayUnavailable. (Not CreateWindow: the
+  // A hidden window. Throws EDisplayUnavailable (or, for a kind of window
+  // the system lacks, EWindowKindUnavailable; for a window given that went
+  // before it could be taken, EGivenWindowGone). (Not CreateWindow: the
   // Win32 headers make that name a macro.)
   virtual TWindowHandle MakeWindow(const TWindowParams& params) = 0;
   virtual void DestroyWindow(TWindowHandle window) = 0;
@@ -229,10 +233,11 @@ class TBackend {
   virtual void StopTimer(TTimerId timer) = 0;
 
   // Shows a modal box, centred on the screen (or where the compositor puts
-  // it, as for a Centred window), and blocks until it is dismissed. Gives the index of the button pressed (Esc and the close box
-  // count as the last button, the box's cancel button), or -1 when the box
-  // could not be shown (caption and text then go to stderr in one line) or
-  // the sink asked for the end while it was up (the box then goes at once).
+  // it, as for a Centred window), and blocks until it is dismissed. Gives the
+  // index of the button pressed (Esc and the close box count as the last
+  // button, the box's cancel button), or -1 when the box could not be shown
+  // (caption and text then go to stderr in one line) or the sink asked for
+  // the end while it was up (the box then goes at once).
   // The box may be the system's own (whose modal loop goes on handing the
   // other windows' events to the sink) or a window of the backend's drawn by
   // itself, run by a nested loop that hands the other windows' events to the
@@ -240,8 +245,9 @@ class TBackend {
   // meanwhile and passes over their input.
   virtual int ShowMessageBox(const TMessageBoxRequest& request) = 0;
 
-  // Milliseconds since the system started, counting through suspend; the
-  // low 32 bits, wrapping every 2^32 ms.
+  // Milliseconds since the system started, counting through suspend (in a
+  // browser, since the page opened: a page is told no more); the low 32
+  // bits, wrapping every 2^32 ms.
   virtual std::uint32_t Milliseconds() = 0;
   // Asks for a system timer resolution of the given milliseconds: 0 means
   // success, anything else failure.

@@ -1,5 +1,5 @@
-// Fitting the fixed picture into a given window's areas: the layout of each
-// area, the scaled fills, and the shrunk pixels worked out from what changed.
+// Fitting the fixed picture into a window's areas: the layout of each area,
+// the scaled fills, and the shrunk pixels worked out from what changed.
 #include "platform/fitted_picture.h"
 
 #include <algorithm>

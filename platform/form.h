@@ -110,12 +110,13 @@ class TForm : public TObject {
   TColor Color = clBlack;
   TPosition Position = poDesigned;
   TFont Font;
-  // The metrics the description was laid out with: text TextHeight pixels
-  // high at PixelsPerInch dots per inch. On a desktop of another scale the
-  // same text is that many times higher, and the form's client area grows by
-  // the same ratio, taken to the whole factor of platform/desktop_scale.h
-  // (the backend measures the scale; the picture grows with the area, each
-  // pixel a block).
+  // The form's described state that nothing reads: kept as the description
+  // stores it, so that the form holds the whole of its description, as
+  // TTimer does its Left and Top. PixelsPerInch and TextHeight are the
+  // metrics the description was laid out with (text TextHeight pixels high at
+  // PixelsPerInch dots per inch); on a desktop of another scale the window
+  // grows by the whole factor the backend measures (platform/desktop_scale.h),
+  // not by these.
   int PixelsPerInch = 96;
   int TextHeight = 12;
   bool OldCreateOrder = false;

@@ -34,7 +34,8 @@ class TTimer : public TObject {
 
   TNotifyEvent OnTimer;
 
-  // From the form description; no effect at run time.
+  // From the form description; nothing reads them (the described state, as
+  // TForm keeps its own).
   std::string Name;
   int Left = 0;
   int Top = 0;

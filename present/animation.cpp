@@ -4,7 +4,7 @@
 #include <new>
 
 #include "scene/exact.h"
-#include "scene/show_tables.h"
+#include "scene/arm_seeds.h"
 
 #if defined(__linux__)
 #include <sys/mman.h>

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "platform/sdl/sdl_window.h"
+#include "platform/sdl/monotonic_clock.h"
 
 namespace selvane::platform::sdl {
 

@@ -23,6 +23,7 @@
 #include "platform/timer_scheduler.h"
 #include "platform/sdl/sdl_dialog.h"
 #include "platform/sdl/placement.h"
+#include "platform/sdl/monotonic_clock.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/sdl/wayland_display.h"
@@ -41,9 +42,10 @@ namespace {
 // flood of input cannot hold the frames back for long.
 constexpr int EventsPerRound = 256;
 
-// Where a stop signal cannot wake the wait for events (SDL's own wait, or a
-// system without a descriptor for the signals), a round waits at most this
-// long before it looks for one.
+// The longest a round waits at a time before it looks for a stop signal: a
+// wait with an end is cut into pieces no longer than this, and one without
+// an end too where a stop signal cannot wake it (SDL's own wait, or a system
+// without a descriptor for the signals).
 constexpr int StopSignalCheckMs = 50;
 
 // The window an input or window event of SDL's is for; 0 for other events.
@@ -548,8 +550,8 @@ class TSdlBackend final : public TBackend {
 
   // The next of SDL's events, waiting up to wait ms for one (no limit when
   // negative): on X and Wayland by the backend's own wait (x11_wait.h,
-  // wayland_wait.h), elsewhere by SDL's. now: the clock when the wait began;
-  // when it ended, on return.
+  // wayland_wait.h), elsewhere, or with SELVANE_SDL_WAIT=1, by SDL's. now:
+  // the clock when the wait began; when it ended, on return.
   bool NextEvent(SDL_Event& event, int wait, TNanoseconds& now) {
     if (!DisplayWaitAsked_ && !Windows_.empty()) {
       DisplayWaitAsked_ = true;

@@ -1,6 +1,6 @@
 // The SDL2 backend: windows, surface fills, events, timers and boxes of the
 // backend contract over SDL's video subsystem, for Linux (X11, and Wayland
-// where SDL picks it). SDL's types stay inside this folder's .cpp files.
+// where SDL picks it). SDL's types stay inside this folder.
 #pragma once
 
 #include <memory>

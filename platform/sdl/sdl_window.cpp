@@ -2,8 +2,6 @@
 // display.
 #include "platform/sdl/sdl_window.h"
 
-#include <time.h>
-
 #include <algorithm>
 #include <climits>
 #include <string>
@@ -34,15 +32,8 @@ constexpr long long HeldPixelsMost = 7680LL * 4320;
 
 }  // namespace
 
-TNanoseconds MonotonicNanoseconds() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<TNanoseconds>(now.tv_sec) * NanosecondsPerSecond + now.tv_nsec;
-}
-
 TSdlWindow::TSdlWindow(SDL_Window* window, int clientWidth, int clientHeight)
     : Window_(window),
-      Handle_(SDL_GetWindowID(window)),
       ClientWidth_(clientWidth),
       ClientHeight_(clientHeight),
       WholeWindow_(clientWidth == 0 && clientHeight == 0) {

@@ -25,17 +25,13 @@
 
 #include <SDL.h>
 
-#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/sdl/monotonic_clock.h"
 
 namespace selvane::platform::sdl {
-
-// Nanoseconds on the monotonic clock.
-using TNanoseconds = std::int64_t;
-TNanoseconds MonotonicNanoseconds();
 
 class TX11Picture;
 class TX11Fills;
@@ -51,9 +47,6 @@ class TSdlWindow {
   ~TSdlWindow();
   TSdlWindow(const TSdlWindow&) = delete;
   TSdlWindow& operator=(const TSdlWindow&) = delete;
-
-  SDL_Window* Window() const { return Window_; }
-  TWindowHandle Handle() const { return Handle_; }
 
   // Fills client pixels; those outside the client area or the window are
   // left out. Throws EOutOfResources when the window cannot be drawn on.
@@ -92,7 +85,6 @@ class TSdlWindow {
   Uint32 Pixel(TColor color) const;
 
   SDL_Window* Window_;
-  TWindowHandle Handle_;
   int ClientWidth_;
   int ClientHeight_;
   bool WholeWindow_;

@@ -104,7 +104,6 @@ struct TWaylandPicture::TState {
     int Scale = 1;
   };
 
-  SDL_Window* Window = nullptr;
   Uint32 WindowId = 0;
   wl_display* Display = nullptr;
   wl_surface* Parent = nullptr;  // SDL's
@@ -384,7 +383,6 @@ std::unique_ptr<TWaylandPicture> TWaylandPicture::Make(SDL_Window* window) {
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND) return nullptr;
   auto state = std::make_unique<TState>();
   TState& s = *state;
-  s.Window = window;
   s.WindowId = SDL_GetWindowID(window);
   s.Display = info.info.wl.display;
   s.Parent = info.info.wl.surface;
@@ -467,7 +465,5 @@ bool TWaylandPicture::HandOver(const SDL_Rect* rects, int count) {
   s.Commit();
   return !s.BufferFailed;
 }
-
-int TWaylandPicture::Scale() const { return State_->Scale; }
 
 }  // namespace selvane::platform::sdl

@@ -39,8 +39,6 @@ class TWaylandPicture {
   // Hands the rectangles of the surface to the compositor, now or at its
   // next frame callback. False when no buffer could be had for them.
   bool HandOver(const SDL_Rect* rects, int count);
-  // The whole factor the picture is drawn at now (wayland_scale.h).
-  int Scale() const;
 
  private:
   struct TState;
@@ -55,7 +53,6 @@ class TWaylandPicture {
   static std::unique_ptr<TWaylandPicture> Make(SDL_Window*) { return nullptr; }
   SDL_Surface* Surface(int, int) { return nullptr; }
   bool HandOver(const SDL_Rect*, int) { return false; }
-  int Scale() const { return 1; }
 };
 
 #endif

@@ -6,22 +6,17 @@
 #pragma once
 
 #include <algorithm>
-#include <cmath>
 #include <span>
 
-namespace selvane::platform::sdl {
+#include "platform/desktop_scale.h"
 
-// The rule every system shares for a desktop scale s: the nearest whole
-// number, a half rounding up (1.5 gives 2), and at least 1.
-inline int WholeScale(double desktopScale) {
-  if (!(desktopScale >= 1)) return 1;  // also for NaN
-  return static_cast<int>(std::min(std::floor(desktopScale + 0.5), 64.0));
-}
+namespace selvane::platform::sdl {
 
 // The scale a window is drawn at: the finest of the outputs it is on (a
 // window across two outputs is crisp on the finer), or before it is on any,
 // the finest of all, as where it will most likely appear; 1 without
-// outputs.
+// outputs. Taken to a whole factor by the rule every system shares
+// (platform/desktop_scale.h).
 inline int WaylandWindowScale(std::span<const int> enteredOutputs, std::span<const int> allOutputs) {
   const std::span<const int> from = enteredOutputs.empty() ? allOutputs : enteredOutputs;
   int finest = 1;

@@ -1,5 +1,8 @@
-// The SDL backend's dealings with the X server through Xlib, all in one
-// place.
+// The SDL backend's quirks on an X display, through Xlib: the four below,
+// where SDL alone would not do right, and the questions of the display SDL
+// does not ask (x11_quirks.h). The wait on the connection, the converted
+// pixels and the desktop's scale talk to Xlib too, each in an x11_ file of
+// its own.
 //
 // Refused requests. SDL handles the display's events by asking the server
 // about the windows they name, among them the frame a window manager puts
@@ -142,13 +145,6 @@ std::optional<unsigned long> X11GivenWindow(unsigned long window) {
   XCloseDisplay(display);
   if (!exists) return std::nullopt;
   return static_cast<unsigned long>(wanted);
-}
-
-unsigned long X11WindowOf(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
-  return static_cast<unsigned long>(info.info.x11.window);
 }
 
 bool WatchGivenWindow(SDL_Window* window) {

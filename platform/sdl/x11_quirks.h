@@ -3,7 +3,6 @@
 // SDL alone serves.
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -84,9 +83,6 @@ std::optional<unsigned long> X11GivenWindow(unsigned long window);
 // after the request, so one of the two always shows an end.
 bool WatchGivenWindow(SDL_Window* window);
 
-// The X window of an SDL window; 0 when it is not on X.
-unsigned long X11WindowOf(SDL_Window* window);
-
 // Whether the event (an SDL_SYSWMEVENT) tells that this X window has been
 // destroyed.
 bool X11WindowDestroyed(const SDL_Event& event, unsigned long window);
@@ -103,7 +99,6 @@ void SetLegacyTitle(SDL_Window* window, const char* text);
 inline bool X11DisplayOpens(const char*) { return true; }
 inline std::optional<unsigned long> X11GivenWindow(unsigned long) { return std::nullopt; }
 inline bool WatchGivenWindow(SDL_Window*) { return true; }
-inline unsigned long X11WindowOf(SDL_Window*) { return 0; }
 inline bool X11WindowDestroyed(const SDL_Event&, unsigned long) { return false; }
 inline void SetLegacyTitle(SDL_Window*, const char*) {}
 inline void PassOverRefusedXRequests() {}

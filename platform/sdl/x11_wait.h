@@ -1,7 +1,8 @@
 // The SDL backend's own wait for events on an X display, in place of
-// SDL_WaitEventTimeout. It is the one place where the backend does SDL's work
-// itself, and it is there only for what it saves, as bench/x11_wait.sh
-// measures it on Xvfb with openbox (medians of three 10 s runs, 2 cores):
+// SDL_WaitEventTimeout. It does work of SDL's itself, as the Wayland wait and
+// the pictures of x11_picture.h and wayland_picture.h do, and is there for
+// what it saves, as bench/x11_wait.sh measures it on Xvfb with openbox
+// (medians of three 10 s runs, 2 cores):
 //   - the stop signals wake it through its own poll: an idle window (the
 //     start-up box up) wakes 0 times a second, against 20 with SDL's wait,
 //     which no held-back signal can end and so must come back to look;

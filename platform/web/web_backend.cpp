@@ -5,8 +5,9 @@
 // display refresh however many frames the program makes. Timers are the
 // browser's (setTimeout), keys the document's, the close request the page's
 // beforeunload, all through emscripten's HTML5 API; the message box is a
-// <dialog> of the page (web_page.js, which also holds the page's side of
-// everything here). The clock is performance.now().
+// <dialog> of the page. The page's side of each of these is in web_page.js;
+// the round's wait itself, which suspends the program, is selvane_page_wait
+// below. The clock is performance.now().
 //
 // The browser calls the program back only while it waits: each callback
 // records its event here and wakes the wait, and the next round hands the
@@ -51,8 +52,8 @@ int selvane_page_box_result(int box);
 void selvane_page_close_box(int box);
 }
 
-// The one wait: until selvane_page_wake, or maxWaitMs when not negative. The
-// program is suspended meanwhile (Asyncify) and the browser runs.
+// A round's wait: until selvane_page_wake, or maxWaitMs when not negative.
+// The program is suspended meanwhile (Asyncify) and the browser runs.
 EM_ASYNC_JS(void, selvane_page_wait, (int maxWaitMs), {
   await new Promise((resolve) => {
     Module.selvaneWake = resolve;
@@ -358,7 +359,8 @@ class TWebBackend final : public TBackend {
     return nullptr;
   }
 
-  // The window that takes the keys: the first one shown.
+  // The window that takes the keys and the page's close request: the first
+  // one made, the main form's.
   TWindowHandle KeyWindow() const { return Windows_.empty() ? 0 : Windows_.front().Handle; }
 
   void Put(TWindow& window) {

@@ -1,7 +1,8 @@
 // The browser backend: the page's canvases as windows, fills into an image
-// buffer put on the canvas once per animation frame, the browser's timers and
-// keys through emscripten's HTML5 API, an HTML dialog of the page's own as the
-// message box, and performance.now() as the millisecond clock.
+// buffer put on the canvas at most once per animation frame (at once after an
+// exposure), the browser's timers and keys through emscripten's HTML5 API, an
+// HTML dialog of the page's own as the message box, and performance.now() as
+// the millisecond clock.
 #pragma once
 
 #include <memory>

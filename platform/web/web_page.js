@@ -49,7 +49,14 @@ mergeInto(LibraryManager.library, {
       var bytes = new Uint8ClampedArray(HEAPU8.buffer, entry.pixels, entry.width * entry.height * 4);
       entry.context.putImageData(new ImageData(bytes, entry.width, entry.height), 0, 0, left, top, width, height);
     },
-    // The standard error icon: a red disc with a white cross.
+    // The standard error icon as the SDL backend draws it
+    // (platform/sdl/error_icon.cpp), so that the box looks the same on every
+    // system: a red disc with a rim a shade darker, a thirty-second of its
+    // size wide, and a white diagonal cross of two bars with square ends,
+    // 0.46 of the size long and 0.11 wide. In a 32 by 32 box that the page
+    // scales: the disc's radius 16, the rim 1 wide; each bar's half length
+    // 7.36, its ends 7.36 / sqrt(2) = 5.2043 off the centre along each axis,
+    // and its width 3.52.
     errorIcon: function() {
       var ns = 'http://www.w3.org/2000/svg';
       var svg = document.createElementNS(ns, 'svg');
@@ -59,17 +66,22 @@ mergeInto(LibraryManager.library, {
       svg.setAttribute('viewBox', '0 0 32 32');
       svg.setAttribute('role', 'img');
       svg.setAttribute('aria-label', 'エラー');
-      var disc = document.createElementNS(ns, 'circle');
-      disc.setAttribute('cx', '16');
-      disc.setAttribute('cy', '16');
-      disc.setAttribute('r', '15');
-      disc.setAttribute('fill', '#d81e06');
-      svg.appendChild(disc);
+      var circle = function(radius, colour) {
+        var disc = document.createElementNS(ns, 'circle');
+        disc.setAttribute('cx', '16');
+        disc.setAttribute('cy', '16');
+        disc.setAttribute('r', radius);
+        disc.setAttribute('fill', colour);
+        svg.appendChild(disc);
+      };
+      // The rim, then the face a rim's width inside it.
+      circle('16', 'rgb(165, 29, 45)');
+      circle('15', 'rgb(224, 27, 36)');
       var cross = document.createElementNS(ns, 'path');
-      cross.setAttribute('d', 'M10.5 10.5 L21.5 21.5 M21.5 10.5 L10.5 21.5');
-      cross.setAttribute('stroke', '#ffffff');
-      cross.setAttribute('stroke-width', '3.2');
-      cross.setAttribute('stroke-linecap', 'round');
+      cross.setAttribute('d', 'M10.7957 10.7957 L21.2043 21.2043 M21.2043 10.7957 L10.7957 21.2043');
+      cross.setAttribute('stroke', 'rgb(255, 255, 255)');
+      cross.setAttribute('stroke-width', '3.52');
+      cross.setAttribute('stroke-linecap', 'butt');
       svg.appendChild(cross);
       return svg;
     },
@@ -168,9 +180,9 @@ mergeInto(LibraryManager.library, {
     if (Module.selvaneWake) Module.selvaneWake();
   },
 
-  // A modal <dialog>: caption, the error icon, the text in the font the
-  // program's windows are described with (then the system's Japanese sans-
-  // serif) and the buttons, the first one focused. A button answers with its
+  // A modal <dialog>: caption, the error icon (for error 1), the text in the
+  // font the program's windows are described with (then the system's
+  // Japanese sans-serif) and the buttons, the first one focused. A button answers with its
   // index; Esc answers as the last button. Every size of the box is scale
   // (the display's whole scale) times its size in the display's pixels, as
   // the window's are: its CSS sizes are multiplied by scale over the device

@@ -430,6 +430,13 @@ class BoxTest(PageCase):
         icon = Image.open(io.BytesIO(box.find_element(By.CSS_SELECTOR, ".selvane-box-icon").screenshot_as_png))
         red = sum(1 for r, g, b, *_ in icon.convert("RGBA").getdata() if r >= 180 and g < 80 and b < 80)
         self.assertGreater(red, 200)
+        # In the colours the SDL backend's box paints it (platform/sdl/error_icon.cpp): its
+        # face, and its darker rim where the rim covers a whole pixel (on the disc's edge
+        # at the top, bottom, left and right, at least).
+        pixels = [p[:3] for p in icon.convert("RGB").getdata()]
+        self.assertGreater(pixels.count((224, 27, 36)), 200, "the icon's face is not the SDL icon's red")
+        rim = sum(1 for p in pixels if all(abs(a - b) <= 12 for a, b in zip(p, (165, 29, 45))))
+        self.assertGreaterEqual(rim, 4, "the icon has not the SDL icon's darker rim")
         return buttons[0]
 
     def test_at_ratio_1_5_the_box_is_twice_its_size_in_device_pixels(self):

@@ -1,9 +1,9 @@
-// selvane-show-tables: works out the arm table's seeds, what it costs
+// selvane-arm-seeds: works out the arm table's seeds, what it costs
 // correctly rounded arithmetic to know (what each cell is, each crest, each
 // radius's levels and distances), as the program would, and writes them as
 // C++ source defining BuiltArmSeeds, which the build compiles into the scene.
 //
-//   selvane-show-tables FILE
+//   selvane-arm-seeds FILE
 //
 // Every value is written as a literal of its type, doubles as hexadecimal
 // floating-point, so the compiler of any target reads back the very bits, and
@@ -38,8 +38,8 @@ void WriteSeeds(std::FILE* out, const TArmThresholds& arms) {
   std::vector<TArmThresholds::TRadial> radials;
   arms.SeedsOf(kinds, crests, radials, distances);
   std::fprintf(out,
-               "// Made by selvane-show-tables when the program was built: the arm table's seeds.\n"
-               "#include \"scene/show_tables.h\"\n\n"
+               "// Made by selvane-arm-seeds when the program was built: the arm table's seeds.\n"
+               "#include \"scene/arm_seeds.h\"\n\n"
                "namespace selvane {\n\n"
                "namespace {\n\n");
   auto turns = [out](TTurns t) { std::fprintf(out, "%uu", t); };
@@ -65,7 +65,7 @@ void WriteSeeds(std::FILE* out, const TArmThresholds& arms) {
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: selvane-show-tables FILE\n");
+    std::fprintf(stderr, "usage: selvane-arm-seeds FILE\n");
     return 2;
   }
   UseExtendedRounding();
@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
   // A table that did not fit its capacities is a change to the program that
   // the capacities must follow.
   if (!cache->Thresholds.Ready) {
-    std::fprintf(stderr, "selvane-show-tables: the arm thresholds do not fit their capacities\n");
+    std::fprintf(stderr, "selvane-arm-seeds: the arm thresholds do not fit their capacities\n");
     return 1;
   }
   // Written whole under another name, then renamed, so a build that stops

@@ -1,5 +1,5 @@
 // Show time round the seeds the build made.
-#include "scene/show_tables.h"
+#include "scene/arm_seeds.h"
 
 namespace selvane {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "scene/bit_cast.h"
-#include "scene/show_tables.h"
+#include "scene/arm_seeds.h"
 #include "tests/scene/scene_fixture.h"
 
 namespace selvane {
@@ -17,7 +17,7 @@ namespace {
 
 std::uint64_t Bits(double value) { return BitCast<std::uint64_t>(value); }
 
-TEST(ShowTables, TheBuildsTablesAreTheComputation) {
+TEST(ArmSeeds, TheBuildsTablesAreTheComputation) {
   auto computed = PreparedScene();
   auto computedCache = PreparedCache(*computed);
   auto scene = std::make_unique<TScene>();
@@ -57,7 +57,7 @@ TEST(ShowTables, TheBuildsTablesAreTheComputation) {
 }
 
 // Seeds that do not fit the table they would make are refused, not half used.
-TEST(ShowTables, SeedsThatDoNotFitLeaveTheTableUnready) {
+TEST(ArmSeeds, SeedsThatDoNotFitLeaveTheTableUnready) {
   const TArmThresholds::TSeeds& built = BuiltArmSeeds;
   std::vector<std::uint16_t> strayKind(built.Kinds, built.Kinds + built.KindCount);
   for (std::uint16_t& kind : strayKind)

@@ -2,7 +2,7 @@
 // part is the arm table's correctly rounded arithmetic: an arc tangent for
 // each cell's crest and arc cosines for each radius's distances, tens of
 // millions of instructions. The build works those seeds out once, with the
-// same code, and keeps them in the program (some 50 KB); show time puts the
+// same code, and keeps them in the program (some 60 KB); show time puts the
 // table together round them with plain arithmetic, and works out the disc
 // orientation and the star table, which cost little, as it always has.
 //
@@ -16,7 +16,7 @@
 
 namespace selvane {
 
-// Made by the build (selvane-show-tables).
+// Made by the build (selvane-arm-seeds).
 extern const TArmThresholds::TSeeds BuiltArmSeeds;
 
 // Show time with the build's seeds: the scene and the frame step's record
