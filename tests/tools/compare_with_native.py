@@ -91,7 +91,7 @@ def main():
     options = parser.parse_args(arguments)
 
     native_render = os.path.join(options.native, "tools", "selvane-render")
-    native_facts = os.path.join(options.native, "tests", "cross", "selvane-scene-facts")
+    native_facts = os.path.join(options.native, "tests", "tools", "selvane-scene-facts")
     for program in (native_render, native_facts):
         if not os.access(program, os.X_OK):
             print(f"no native {program}: name a native build of these sources (SELVANE_HOST_BUILD) and build it")
