@@ -9,11 +9,7 @@
 #include <cstdio>
 
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "common/windows_api.h"
 
 #include <atomic>
 #include <csignal>

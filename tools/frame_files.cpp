@@ -103,21 +103,21 @@ std::span<const std::uint8_t> RawGridBytes(const TColorGrid& grid) {
 }
 
 TFrameFiles::TFrameFiles(std::string dir, const char* extension, int digits)
-    : Dir(std::move(dir)), Extension(extension), Digits(digits) {}
+    : Dir_(std::move(dir)), Extension_(extension), Digits_(digits) {}
 
 TWriteResult TFrameFiles::Write(long long frame, std::span<const std::uint8_t> bytes,
                                 const std::function<bool()>& interrupted, std::string& message) {
   Discard();
   char name[64];
-  FormatFrameFileName(name, frame, Digits, Extension.c_str());
-  Final.assign(Dir).append(Separator).append(name);
+  FormatFrameFileName(name, frame, Digits_, Extension_.c_str());
+  Final_.assign(Dir_).append(Separator).append(name);
   if (interrupted()) return TWriteResult::Interrupted;
-  const int fd = CreateTemporary(Dir, name, Temp);
+  const int fd = CreateTemporary(Dir_, name, Temp_);
   if (fd < 0) {
-    message = "cannot write " + Final + ": " + Why();
+    message = "cannot write " + Final_ + ": " + Why();
     return TWriteResult::Failed;
   }
-  Holding = true;
+  Holding_ = true;
   std::size_t done = 0;
   while (done < bytes.size()) {
     if (interrupted()) {
@@ -128,7 +128,7 @@ TWriteResult TFrameFiles::Write(long long frame, std::span<const std::uint8_t> b
     const long long written = WriteSome(fd, bytes.data() + done, std::min(bytes.size() - done, PieceBetweenStopLooks));
     if (written <= 0) {
       if (written == 0) errno = ENOSPC;  // a regular file that takes nothing is full
-      message = "cannot write " + Final + ": " + Why();
+      message = "cannot write " + Final_ + ": " + Why();
       CloseFile(fd);
       Discard();
       return TWriteResult::Failed;
@@ -137,7 +137,7 @@ TWriteResult TFrameFiles::Write(long long frame, std::span<const std::uint8_t> b
   }
   // Some file systems report a full disk only when the file is closed.
   if (CloseFile(fd) != 0) {
-    message = "cannot write " + Final + ": " + Why();
+    message = "cannot write " + Final_ + ": " + Why();
     Discard();
     return TWriteResult::Failed;
   }
@@ -153,21 +153,21 @@ bool TFrameFiles::Publish(std::string& message) {
   // std::filesystem::rename replaces an existing file on Windows too
   // (MoveFileExW with MOVEFILE_REPLACE_EXISTING), where the C library's
   // rename refuses.
-  fs::rename(PathOf(Temp), PathOf(Final), ec);
+  fs::rename(PathOf(Temp_), PathOf(Final_), ec);
   if (ec) {
-    message = "cannot write " + Final + ": " + ec.message();
+    message = "cannot write " + Final_ + ": " + ec.message();
     Discard();
     return false;
   }
-  Holding = false;
+  Holding_ = false;
   return true;
 }
 
 void TFrameFiles::Discard() {
-  if (!Holding) return;
+  if (!Holding_) return;
   std::error_code ec;
-  fs::remove(PathOf(Temp), ec);
-  Holding = false;
+  fs::remove(PathOf(Temp_), ec);
+  Holding_ = false;
 }
 
 }  // namespace selvane

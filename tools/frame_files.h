@@ -58,12 +58,12 @@ class TFrameFiles {
   void Discard();
 
  private:
-  std::string Dir;
-  std::string Extension;
-  int Digits;
-  std::string Final;  // the names of the file being written, kept between frames
-  std::string Temp;
-  bool Holding = false;  // a temporary file exists
+  std::string Dir_;
+  std::string Extension_;
+  int Digits_;
+  std::string Final_;  // the names of the file being written, kept between frames
+  std::string Temp_;
+  bool Holding_ = false;  // a temporary file exists
 };
 
 }  // namespace selvane

@@ -20,27 +20,27 @@ constexpr int PollMs = 100;
 }  // namespace
 
 TLineOutput::TLineOutput(int fd, TStopSignals& signals, std::string name)
-    : Fd(fd),
-      Signals(signals),
-      Name(std::move(name)),
-      Terminal(IsTerminal(fd)),
-      Piece(IsRegularFile(fd) ? FilePiece : WritePiece) {}
+    : Fd_(fd),
+      Signals_(signals),
+      Name_(std::move(name)),
+      Terminal_(IsTerminal(fd)),
+      Piece_(IsRegularFile(fd) ? FilePiece : WritePiece) {}
 
 bool TLineOutput::Add(std::string_view text) {
-  if (Broken) return false;
-  if (text.size() > Buffer.size() - Used) {
+  if (Broken_) return false;
+  if (text.size() > Buffer_.size() - Used_) {
     if (!Flush()) return false;
-    if (text.size() > Buffer.size()) return WriteOut(text.data(), text.size());
+    if (text.size() > Buffer_.size()) return WriteOut(text.data(), text.size());
   }
-  std::memcpy(Buffer.data() + Used, text.data(), text.size());
-  Used += text.size();
-  return !Terminal || Flush();
+  std::memcpy(Buffer_.data() + Used_, text.data(), text.size());
+  Used_ += text.size();
+  return !Terminal_ || Flush();
 }
 
 bool TLineOutput::Flush() {
-  if (Broken) return false;
-  const bool written = WriteOut(Buffer.data(), Used);
-  Used = 0;
+  if (Broken_) return false;
+  const bool written = WriteOut(Buffer_.data(), Used_);
+  Used_ = 0;
   return written;
 }
 
@@ -51,19 +51,20 @@ bool TLineOutput::WriteOut(const char* data, std::size_t size) {
     // takes nothing. Once one has come, the output gets a grace period; a
     // reader that is still reading gets the rest, and one that is not does not
     // keep the render from ending.
-    if (!WaitWritable(Fd, PollMs)) {
-      if (Signals.Arrived() && (idleMs += PollMs) >= StopGraceMs) {
-        Broken = true;
+    if (!WaitWritable(Fd_, PollMs)) {
+      if (Signals_.Arrived() && (idleMs += PollMs) >= StopGraceMs) {
+        Broken_ = true;
         return false;
       }
       continue;
     }
-    const long long written = WriteSome(Fd, data, std::min(size, Piece));
+    const long long written = WriteSome(Fd_, data, std::min(size, Piece_));
     if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
     if (written <= 0) {
       if (written == 0) errno = ENOSPC;
-      Failure = (Name == "standard output" ? "cannot write to " : "cannot write ") + Name + ": " + std::strerror(errno);
-      Broken = true;
+      Failure_ =
+          (Name_ == "standard output" ? "cannot write to " : "cannot write ") + Name_ + ": " + std::strerror(errno);
+      Broken_ = true;
       return false;
     }
     data += written;

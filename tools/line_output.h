@@ -32,20 +32,20 @@ class TLineOutput {
 
   // One line: what failed and why; empty when the output was given up for a
   // stop signal.
-  const std::string& Error() const { return Failure; }
+  const std::string& Error() const { return Failure_; }
 
  private:
   bool WriteOut(const char* data, std::size_t size);
 
-  int Fd;
-  TStopSignals& Signals;
-  std::string Name;
-  bool Terminal;
-  std::size_t Piece;  // the most one write is given
-  bool Broken = false;  // a write failed or the output was given up: nothing more is tried
-  std::string Failure;
-  std::size_t Used = 0;
-  std::array<char, 16 * 1024> Buffer;
+  int Fd_;
+  TStopSignals& Signals_;
+  std::string Name_;
+  bool Terminal_;
+  std::size_t Piece_;  // the most one write is given
+  bool Broken_ = false;  // a write failed or the output was given up: nothing more is tried
+  std::string Failure_;
+  std::size_t Used_ = 0;
+  std::array<char, 16 * 1024> Buffer_;
 };
 
 }  // namespace selvane

@@ -1,7 +1,8 @@
-// The pictures of a render, encoded beside it: worker threads turn each
-// frame's pixels into its PNG picture and its RGB video frame while the render
-// makes the next frames, and the render takes the frames back in their order
-// to write them out.
+// The frames of a render on their way out: worker threads turn each frame's
+// pixels into its PNG picture and its RGB video frame while the render makes
+// the next frames, and the render takes the frames back in their order to
+// write them out. A render that wants no pictures hands its frames over all
+// the same; each comes back at once, with nothing to encode.
 //
 // The workers only compute: every file, every part file and every write to a
 // stream stays with the render's own thread, so a stop signal, a broken pipe
@@ -27,18 +28,19 @@ namespace selvane {
 struct TPictureJob {
   long long Frame = 0;
   TFrameReport Report{};
-  std::vector<TColor> Pixels;        // the client area as the window shows it
-  std::unique_ptr<TColorGrid> Grid;  // the work grid, when grids are written
-  TPngEncoder Png;                   // the picture, when pictures are written
-  std::vector<std::uint8_t> Rgb;     // the video frame, when video is written
-  bool Encoded = false;              // false after Wait: memory ran out
+  std::vector<TColor> Pixels;            // the client area as the window shows it, when pictures are made
+  const TColorGrid* Grid = nullptr;      // the work grid, when grids are written
+  std::unique_ptr<TColorGrid> GridCopy;  // what Grid points at while a worker thread holds the frame
+  TPngEncoder Png;                       // the picture, when pictures are written
+  std::vector<std::uint8_t> Rgb;         // the video frame, when video is written
+  bool Encoded = false;                  // as Oldest gives the job back: false when memory ran out for the picture
 };
 
 class TPictureWorkers {
  public:
-  // What each frame needs: its PNG picture, its RGB video frame, a copy of its
-  // work grid. threads: how many workers to start; with none, or where none can
-  // be started, each frame is encoded when it is handed over.
+  // What each frame needs: its PNG picture, its RGB video frame, its work
+  // grid. threads: how many workers to start; with none, or where none can be
+  // started, each frame is encoded when it is handed over.
   TPictureWorkers(bool png, bool rgb, bool grid, int threads);
   ~TPictureWorkers();
   TPictureWorkers(const TPictureWorkers&) = delete;
@@ -46,14 +48,18 @@ class TPictureWorkers {
 
   // Whether every job is handed over and none taken back yet: Oldest must
   // take one back before Next may be asked for another.
-  bool Full() const { return Handed == static_cast<long long>(JobCount); }
-  bool Empty() const { return Handed == 0; }
+  bool Full() const { return Handed_ == static_cast<long long>(JobCount_); }
+  bool Empty() const { return Handed_ == 0; }
 
   // The job for the next frame, to fill in (not Full).
   TPictureJob& Next();
-  // Hands the job from Next to the workers, with the canvas's picture (only
-  // the rows filled since the job's place last took it are copied).
-  void Hand(const TPixelCanvas& canvas, const TColorGrid& grid);
+  // Hands the job from Next over, with the canvas's picture (nullptr where
+  // neither pictures nor video are made; only the rows filled since the job's
+  // place last took the picture are copied) and the work grid. Worker threads
+  // get a copy of the grid. Without them the job is encoded here, ready at
+  // once, and points at the grid itself, which the caller keeps as it is until
+  // it has taken the job back.
+  void Hand(const TPixelCanvas* canvas, const TColorGrid& grid);
 
   // The oldest job handed over: once it is encoded with wait, or only if it
   // already is without; nullptr otherwise, or when none is out.
@@ -66,17 +72,17 @@ class TPictureWorkers {
   void Work();
   void Encode(TPictureJob& job);
 
-  bool WantPng, WantRgb, WantGrid;
-  std::size_t JobCount;
-  std::unique_ptr<TPictureJob[]> Jobs;  // a ring, in frame order from First
-  std::vector<TState> States;     // guarded by Lock
-  std::vector<long long> TakenAt;  // each place's canvas fill count when it last took the picture, or -1
-  long long First = 0;            // the oldest job out
-  long long Handed = 0;           // how many are out
-  std::mutex Lock;
-  std::condition_variable WorkCame, JobReady;
-  bool Stopping = false;  // guarded by Lock
-  std::vector<std::thread> Threads;
+  bool WantPng_, WantRgb_, WantGrid_;
+  std::size_t JobCount_;
+  std::unique_ptr<TPictureJob[]> Jobs_;  // a ring, in frame order from First_
+  std::vector<TState> States_;     // guarded by Lock_
+  std::vector<long long> TakenAt_;  // each place's canvas fill count when it last took the picture, or -1
+  long long First_ = 0;            // the oldest job out
+  long long Handed_ = 0;           // how many are out
+  std::mutex Lock_;
+  std::condition_variable WorkCame_, JobReady_;
+  bool Stopping_ = false;  // guarded by Lock_
+  std::vector<std::thread> Threads_;
 };
 
 }  // namespace selvane

@@ -68,9 +68,9 @@ bool TPngEncoder::Index(TClientPixels pixels) {
   std::array<std::uint32_t, Slots> keys;
   std::array<std::int16_t, Slots> indices;
   indices.fill(-1);
-  Palette.clear();
-  Lines.resize(static_cast<std::size_t>(Height) * (Width + 1));
-  std::uint8_t* out = Lines.data();
+  Palette_.clear();
+  Lines_.resize(static_cast<std::size_t>(Height) * (Width + 1));
+  std::uint8_t* out = Lines_.data();
   const TColor* in = pixels.data();
   std::uint32_t last = 0;
   std::uint8_t lastIndex = 0;
@@ -83,12 +83,12 @@ bool TPngEncoder::Index(TClientPixels pixels) {
         std::size_t slot = (colour * 2654435761u) >> 23;  // 9 bits: Slots
         while (indices[slot] >= 0 && keys[slot] != colour) slot = (slot + 1) % Slots;
         if (indices[slot] < 0) {
-          if (Palette.size() == 3 * MaxPaletteColours) return false;
+          if (Palette_.size() == 3 * MaxPaletteColours) return false;
           keys[slot] = colour;
-          indices[slot] = static_cast<std::int16_t>(Palette.size() / 3);
+          indices[slot] = static_cast<std::int16_t>(Palette_.size() / 3);
           const TColor c = static_cast<TColor>(colour);
-          Palette.insert(Palette.end(), {static_cast<std::uint8_t>(RedOf(c)), static_cast<std::uint8_t>(GreenOf(c)),
-                                         static_cast<std::uint8_t>(BlueOf(c))});
+          Palette_.insert(Palette_.end(), {static_cast<std::uint8_t>(RedOf(c)), static_cast<std::uint8_t>(GreenOf(c)),
+                                          static_cast<std::uint8_t>(BlueOf(c))});
         }
         last = colour;
         lastIndex = static_cast<std::uint8_t>(indices[slot]);
@@ -100,53 +100,57 @@ bool TPngEncoder::Index(TClientPixels pixels) {
   return true;
 }
 
+std::uint8_t* PutRgb(std::span<const TColor> colours, std::uint8_t* out) {
+  for (const TColor c : colours) {
+    *out++ = static_cast<std::uint8_t>(RedOf(c));
+    *out++ = static_cast<std::uint8_t>(GreenOf(c));
+    *out++ = static_cast<std::uint8_t>(BlueOf(c));
+  }
+  return out;
+}
+
 void TPngEncoder::Rgb(TClientPixels pixels) {
-  Lines.resize(static_cast<std::size_t>(Height) * (3 * Width + 1));
-  std::uint8_t* out = Lines.data();
-  const TColor* in = pixels.data();
+  Lines_.resize(static_cast<std::size_t>(Height) * (3 * Width + 1));
+  std::uint8_t* out = Lines_.data();
   for (int y = 0; y < Height; ++y) {
     *out++ = 0;  // filter: none
-    for (int x = 0; x < Width; ++x, ++in) {
-      *out++ = static_cast<std::uint8_t>(RedOf(*in));
-      *out++ = static_cast<std::uint8_t>(GreenOf(*in));
-      *out++ = static_cast<std::uint8_t>(BlueOf(*in));
-    }
+    out = PutRgb(pixels.subspan(static_cast<std::size_t>(y) * Width, Width), out);
   }
 }
 
 bool TPngEncoder::Compress(bool indexed) {
-  std::unique_ptr<TDeflate>& deflater = indexed ? Indexed : Direct;
+  std::unique_ptr<TDeflate>& deflater = indexed ? Indexed_ : Direct_;
   if (!deflater) deflater = std::make_unique<TDeflate>(indexed);
   if (!deflater->Ready) return false;
   z_stream& stream = deflater->Stream;
   if (deflateReset(&stream) != Z_OK) return false;
 
   static constexpr std::uint8_t Signature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
-  Png.assign(Signature, Signature + 8);
-  std::size_t chunk = BeginChunk(Png, "IHDR");
-  Put32(Png, Width);
-  Put32(Png, Height);
+  Png_.assign(Signature, Signature + 8);
+  std::size_t chunk = BeginChunk(Png_, "IHDR");
+  Put32(Png_, Width);
+  Put32(Png_, Height);
   // 8 bits a sample; compression, filter method and interlace all 0.
-  Png.insert(Png.end(), {8, indexed ? ColourIndexed : ColourRgb, 0, 0, 0});
-  EndChunk(Png, chunk);
+  Png_.insert(Png_.end(), {8, indexed ? ColourIndexed : ColourRgb, 0, 0, 0});
+  EndChunk(Png_, chunk);
   if (indexed) {
-    chunk = BeginChunk(Png, "PLTE");
-    Png.insert(Png.end(), Palette.begin(), Palette.end());
-    EndChunk(Png, chunk);
+    chunk = BeginChunk(Png_, "PLTE");
+    Png_.insert(Png_.end(), Palette_.begin(), Palette_.end());
+    EndChunk(Png_, chunk);
   }
-  chunk = BeginChunk(Png, "IDAT");
-  const std::size_t at = Png.size();
-  const uLong bound = deflateBound(&stream, static_cast<uLong>(Lines.size()));
-  Png.resize(at + bound);
-  stream.next_in = Lines.data();
-  stream.avail_in = static_cast<uInt>(Lines.size());
-  stream.next_out = Png.data() + at;
+  chunk = BeginChunk(Png_, "IDAT");
+  const std::size_t at = Png_.size();
+  const uLong bound = deflateBound(&stream, static_cast<uLong>(Lines_.size()));
+  Png_.resize(at + bound);
+  stream.next_in = Lines_.data();
+  stream.avail_in = static_cast<uInt>(Lines_.size());
+  stream.next_out = Png_.data() + at;
   stream.avail_out = static_cast<uInt>(bound);
   if (deflate(&stream, Z_FINISH) != Z_STREAM_END) return false;
-  Png.resize(at + stream.total_out);
-  EndChunk(Png, chunk);
-  chunk = BeginChunk(Png, "IEND");
-  EndChunk(Png, chunk);
+  Png_.resize(at + stream.total_out);
+  EndChunk(Png_, chunk);
+  chunk = BeginChunk(Png_, "IEND");
+  EndChunk(Png_, chunk);
   return true;
 }
 

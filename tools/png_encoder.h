@@ -14,6 +14,10 @@ namespace selvane {
 
 using TClientPixels = std::span<const TColor, ClientWidth * ClientHeight>;
 
+// The colours as 8-bit red, green and blue bytes, one after the other: a row
+// of an RGB picture, a frame of the video. Returns the end of what it wrote.
+std::uint8_t* PutRgb(std::span<const TColor> colours, std::uint8_t* out);
+
 // A frame of the animation holds a few hundred colours at most: the arm
 // shades, the core, black and the stars blended over them. Such a picture is
 // written with a palette, one byte a pixel, and compressed in runs of equal
@@ -34,7 +38,7 @@ class TPngEncoder {
   // False only when memory ran out.
   bool Encode(TClientPixels pixels);
   bool Encode(const TPixelCanvas& canvas) { return Encode(TClientPixels(canvas.Data())); }
-  std::span<const std::uint8_t> Bytes() const { return Png; }
+  std::span<const std::uint8_t> Bytes() const { return Png_; }
 
  private:
   struct TDeflate;
@@ -44,10 +48,10 @@ class TPngEncoder {
 
   // Scan lines as the image data holds them: each row's filter byte (0, none),
   // then its palette indices or its RGB bytes. All kept from frame to frame.
-  std::vector<std::uint8_t> Lines;
-  std::vector<std::uint8_t> Palette;  // RGB, in the order the colours first appear
-  std::vector<std::uint8_t> Png;
-  std::unique_ptr<TDeflate> Indexed, Direct;
+  std::vector<std::uint8_t> Lines_;
+  std::vector<std::uint8_t> Palette_;  // RGB, in the order the colours first appear
+  std::vector<std::uint8_t> Png_;
+  std::unique_ptr<TDeflate> Indexed_, Direct_;
 };
 
 }  // namespace selvane

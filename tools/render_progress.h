@@ -24,7 +24,7 @@ class TRenderProgress {
   // columns: the terminal's width at the moment, or 0 when it cannot be told;
   // asked at every rewrite, so a terminal made narrower meanwhile is followed.
   TRenderProgress(std::FILE* out, long long total, TClock::time_point start, std::function<int()> columns = {})
-      : Out(out), Total(total), Start(start), Next(start + QuietStart), Columns(std::move(columns)) {}
+      : Out_(out), Total_(total), Start_(start), Next_(start + QuietStart), Columns_(std::move(columns)) {}
 
   // done frames of the total are finished at time now.
   void Update(long long done, TClock::time_point now);
@@ -39,12 +39,12 @@ class TRenderProgress {
   static bool WantedOnStderr();
 
  private:
-  std::FILE* Out;
-  long long Total;
-  TClock::time_point Start;
-  TClock::time_point Next;
-  std::function<int()> Columns;
-  int Shown = 0;  // the length of the line on the terminal, 0 when there is none
+  std::FILE* Out_;
+  long long Total_;
+  TClock::time_point Start_;
+  TClock::time_point Next_;
+  std::function<int()> Columns_;
+  int Shown_ = 0;  // the length of the line on the terminal, 0 when there is none
 
   // The longest line that stays on one line of the terminal.
   int Room() const;

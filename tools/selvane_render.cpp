@@ -11,28 +11,25 @@
 // frames are made; the frames come back in order, and this thread writes
 // every file and every stream, as it would alone.
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <functional>
 #include <memory>
-#include <span>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "present/animation.h"
 #include "tools/frame_files.h"
-#include "tools/frame_line.h"
+#include "tools/frame_outputs.h"
 #include "tools/line_output.h"
 #include "tools/message_text.h"
 #include "tools/picture_workers.h"
 #include "tools/pixel_canvas.h"
 #include "tools/render_options.h"
 #include "tools/render_progress.h"
+#include "tools/render_streams.h"
 #include "tools/system_calls.h"
 #include "tools/system_text.h"
 
@@ -60,6 +57,120 @@ int WorkerThreads() {
   }
   const int processors = std::min(UsableProcessors(), MostThreads);
   return processors > 1 ? processors : 0;
+}
+
+// A render once its streams are open: makes the frames in order, hands each
+// to the picture workers and writes it out when it comes back, and ends,
+// however it ends, with the lines of the finished frames out.
+class TFrameLoop {
+ public:
+  TFrameLoop(const TRenderOptions& options, TRenderSignals& signals, TRenderStreams& streams);
+  TFrameLoop(const TFrameLoop&) = delete;
+  TFrameLoop& operator=(const TFrameLoop&) = delete;
+
+  // The exit status.
+  int Run();
+
+ private:
+  // Writes out the oldest frames handed over: those encoded already, and with
+  // wait the oldest of all, once it is.
+  bool TakeBack(bool wait);
+  // Writes out a frame through every output, in frame order.
+  bool WriteOut(const TPictureJob& frame);
+  // Ends a render that cannot go on: no part file is left, the lines of the
+  // finished frames go out, and the error line takes the place of the progress
+  // line rather than joining it. Ends the process by a stop signal that came.
+  int EndEarly();
+
+  const TRenderOptions& Options_;
+  TRenderSignals& Signals_;
+  TRenderStreams& Streams_;
+  // As at show time: orientation, Phase 0, the star table, the first clock
+  // reading; and the mirror all stale, as after the window's first paint.
+  std::unique_ptr<TAnimation> Animation_;
+  // The picture is kept only when it is wanted.
+  std::unique_ptr<TPixelCanvas> Pixels_;
+  TNullCanvas Nowhere_;
+  std::vector<std::unique_ptr<TFrameOutput>> Outputs_;
+  TRenderProgress Progress_;
+  TPictureWorkers Workers_;
+  // Frames that write files or video look for a stop signal at every frame;
+  // others only every so many frames, where a look would cost more than the
+  // frame.
+  bool LookEveryFrame_;
+  std::string Why_;  // why the render ends early; empty for a stop signal or a stream that failed
+  long long Published_ = 0;
+};
+
+TFrameLoop::TFrameLoop(const TRenderOptions& options, TRenderSignals& signals, TRenderStreams& streams)
+    : Options_(options),
+      Signals_(signals),
+      Streams_(streams),
+      Animation_(ShownAnimation(options.Start)),
+      Pixels_(!options.PngDir.empty() || streams.Video() ? std::make_unique<TPixelCanvas>() : nullptr),
+      Outputs_(FrameOutputs(options, streams.Video(), streams.Lines(), signals)),
+      Progress_(TRenderProgress::WantedOnStderr() ? stderr : nullptr, static_cast<long long>(options.Offsets.size()),
+                TRenderProgress::TClock::now(), [] { return TerminalColumns(StandardErrorFd); }),
+      Workers_(!options.PngDir.empty(), streams.Video() != nullptr, !options.RawDir.empty(),
+               Pixels_ ? WorkerThreads() : 0),
+      LookEveryFrame_(Pixels_ || !options.RawDir.empty()) {}
+
+int TFrameLoop::Run() {
+  constexpr long long FramesBetweenLooks = 64;
+  TPaintCanvas& canvas = Pixels_ ? static_cast<TPaintCanvas&>(*Pixels_) : Nowhere_;
+  long long frame = 0;
+  for (const std::int64_t offset : Options_.Offsets) {
+    if ((LookEveryFrame_ || frame % FramesBetweenLooks == 0) && Signals_.Arrived()) return EndEarly();
+    // The reading modulo 2^32, held as the window holds it.
+    const auto reading = static_cast<std::uint32_t>(Options_.Start + static_cast<std::uint64_t>(offset));
+    const TFrameReport report = FrameTick(*Animation_, canvas, reading);
+    if (Workers_.Full() && !TakeBack(true)) return EndEarly();
+    TPictureJob& job = Workers_.Next();
+    job.Frame = frame;
+    job.Report = report;
+    Workers_.Hand(Pixels_.get(), Animation_->Scene.WorkGrid);
+    if (!TakeBack(false)) return EndEarly();
+    ++frame;
+  }
+  while (!Workers_.Empty()) {
+    if (Signals_.Arrived() || !TakeBack(true)) return EndEarly();
+  }
+  if (!Streams_.Flush()) return EndEarly();
+  if (Why_ = Streams_.Close(); !Why_.empty()) return EndEarly();
+  Progress_.Clear();
+  return 0;
+}
+
+bool TFrameLoop::TakeBack(bool wait) {
+  while (TPictureJob* job = Workers_.Oldest(wait)) {
+    if (!job->Encoded) {
+      Why_ = "cannot encode frame " + std::to_string(job->Frame) + ": out of memory";
+      return false;
+    }
+    if (!WriteOut(*job)) return false;
+    Workers_.Done();
+    wait = false;
+  }
+  return true;
+}
+
+bool TFrameLoop::WriteOut(const TPictureJob& frame) {
+  for (const auto& output : Outputs_)
+    if (!output->Write(frame, Why_)) return false;
+  for (const auto& output : Outputs_)
+    if (!output->Publish(frame, Why_)) return false;
+  Progress_.Update(++Published_, TRenderProgress::TClock::now());
+  return true;
+}
+
+int TFrameLoop::EndEarly() {
+  for (const auto& output : Outputs_) output->Discard();
+  if (TLineOutput* lines = Streams_.Lines()) lines->Flush();
+  Progress_.Clear();
+  if (Signals_.Caught()) return Signals_.EndAsCaught();
+  if (Why_.empty()) Why_ = Streams_.Failure();
+  Streams_.RemoveFailed();
+  return Fail(Why_);
 }
 
 int Render(const std::vector<std::string>& arguments) {
@@ -90,219 +201,13 @@ int Render(const std::vector<std::string>& arguments) {
     if (!message.empty()) return Fail(message);
   }
 
-  // The streams named on the command line: the video and the lines. A file is
-  // opened as a shell opens one for a redirection.
-  struct TOpened {
-    int Fd;
-    std::string Path;
-  };
-  std::vector<TOpened> opened;
-  struct TCloseAll {
-    std::vector<TOpened>& Files;
-    ~TCloseAll() {
-      for (const TOpened& file : Files) CloseFile(file.Fd);
-    }
-  } closeAll{opened};
-  std::vector<std::unique_ptr<TLineOutput>> streams;
-  const auto openStream = [&](const std::string& path) -> TLineOutput* {
-    if (path == StandardOutputName) return &out;
-    const int fd = OpenOutputFile(path, signals);
-    if (fd < 0) {
-      message = "cannot write " + path + ": " + std::strerror(errno);
-      return nullptr;
-    }
-    opened.push_back({fd, path});
-    streams.push_back(std::make_unique<TLineOutput>(fd, signals, path));
-    return streams.back().get();
-  };
+  TRenderStreams streams(options, signals, out);
+  if (message = streams.SamePlace(); !message.empty()) return Fail(message);
+  if (!streams.Open(message)) return signals.Caught() ? signals.EndAsCaught() : Fail(message);
+  if (message = streams.SamePlace(); !message.empty()) return Fail(message);
 
-  // The places the video and the lines go. Two of them that are one file
-  // (one name through a link, /dev/stdout beside standard output) would
-  // write into each other: looked at by name before anything is emptied,
-  // and again once open, for names that reached nothing before.
-  struct TPlace {
-    std::string Said;  // as a message names it
-    std::string Path;  // StandardOutputName for standard output
-    int Fd = -1;
-  };
-  std::vector<TPlace> places;
-  const auto placeOf = [](const char* option, const std::string& path) {
-    return path == StandardOutputName ? TPlace{"standard output (" + std::string(option) + " -)", path, StandardOutputFd}
-                                      : TPlace{std::string(option) + " " + path, path};
-  };
-  if (!options.RgbPath.empty()) places.push_back(placeOf("--rgb", options.RgbPath));
-  if (!options.LinesPath.empty()) {
-    places.push_back(placeOf("--lines", options.LinesPath));
-  } else if (options.RgbPath != StandardOutputName) {
-    places.push_back({"standard output (the frame lines)", StandardOutputName, StandardOutputFd});
-  }
-  const auto onePlace = [&places]() -> std::string {
-    std::vector<std::pair<bool, TFileIdentity>> identities;
-    for (const TPlace& place : places) {
-      TFileIdentity identity;
-      const bool known = place.Fd >= 0 ? IdentityOf(place.Fd, identity) : IdentityOf(place.Path, identity);
-      identities.emplace_back(known, identity);
-    }
-    for (std::size_t i = 0; i < places.size(); ++i) {
-      for (std::size_t j = i + 1; j < places.size(); ++j) {
-        if (identities[i].first && identities[j].first && identities[i].second == identities[j].second)
-          return places[i].Said + " and " + places[j].Said +
-                 " are the same file, where the video and the lines would be mixed: give each a place of its own";
-      }
-    }
-    return {};
-  };
-  if (message = onePlace(); !message.empty()) return Fail(message);
-
-  const auto cannotOpen = [&] { return signals.Caught() ? signals.EndAsCaught() : Fail(message); };
-  TLineOutput* video = nullptr;
-  if (!options.RgbPath.empty() && !(video = openStream(options.RgbPath))) return cannotOpen();
-  // With the video on standard output, the lines go only where --lines says.
-  TLineOutput* lines = options.RgbPath == StandardOutputName ? nullptr : &out;
-  if (!options.LinesPath.empty() && !(lines = openStream(options.LinesPath))) return cannotOpen();
-  for (TPlace& place : places) {
-    for (const TOpened& file : opened)
-      if (place.Fd < 0 && file.Path == place.Path) place.Fd = file.Fd;
-  }
-  if (message = onePlace(); !message.empty()) return Fail(message);
-
-  // As at show time: orientation, Phase 0, the star table, the first clock
-  // reading; and the mirror all stale, as after the window's first paint.
-  auto animation = ShownAnimation(options.Start);
-
-  const bool wantPng = !options.PngDir.empty(), wantRaw = !options.RawDir.empty(), wantRgb = video != nullptr;
-  // The picture is kept only when it is wanted.
-  std::unique_ptr<TPixelCanvas> pixels;
-  if (wantPng || wantRgb) pixels = std::make_unique<TPixelCanvas>();
-  TNullCanvas nowhere;
-  TPaintCanvas& canvas = pixels ? static_cast<TPaintCanvas&>(*pixels) : nowhere;
-
-  const auto frameCount = static_cast<long long>(options.Offsets.size());
-  const int digits = FrameNameDigits(frameCount);
-  TFrameFiles pngFiles(options.PngDir, "png", digits);
-  TFrameFiles rawFiles(options.RawDir, "raw", digits);
-  const std::function<bool()> stopping = [&signals] { return signals.Arrived(); };
-
-  TRenderProgress progress(TRenderProgress::WantedOnStderr() ? stderr : nullptr, frameCount,
-                           TRenderProgress::TClock::now(), [] { return TerminalColumns(StandardErrorFd); });
-  // Lines of finished frames go out before the render ends, however it ends;
-  // the error line takes the place of the progress line rather than joining it.
-  // why is empty when a stream failed or a stop signal came.
-  std::string why;
-  const auto removeIfFile = [](const TOpened& file) {
-    if (!IsRegularFile(file.Fd)) return;
-    std::error_code ignored;
-    std::filesystem::remove(PathOf(file.Path), ignored);
-  };
-  const auto endEarly = [&] {
-    pngFiles.Discard();
-    rawFiles.Discard();
-    if (lines) lines->Flush();
-    progress.Clear();
-    if (signals.Caught()) return signals.EndAsCaught();
-    if (why.empty()) {
-      for (const TLineOutput* stream : {lines, video})
-        if (stream && !stream->Error().empty()) why = stream->Error();
-    }
-    // A file of the video or of the lines that could not be written whole
-    // goes, as a frame's file does: no partial file is left. A pipe or a
-    // device is left as it is.
-    for (std::size_t k = 0; k < opened.size() && k < streams.size(); ++k) {
-      if (!streams[k]->Error().empty()) removeIfFile(opened[k]);
-    }
-    return Fail(why);
-  };
-
-  // Writes out a made frame, in frame order: both files under their temporary
-  // names before either takes its final name, then the video frame, then the
-  // line. False, with why set or empty, when the render must end.
-  long long published = 0;
-  const auto writeOut = [&](long long frame, const TFrameReport& report, std::span<const std::uint8_t> png,
-                            std::span<const std::uint8_t> raw, std::span<const std::uint8_t> rgb) {
-    for (auto [files, bytes, wanted] : {std::tuple{&pngFiles, png, wantPng}, std::tuple{&rawFiles, raw, wantRaw}}) {
-      if (!wanted) continue;
-      switch (files->Write(frame, bytes, stopping, why)) {
-        case TWriteResult::Written: break;
-        case TWriteResult::Failed: return false;
-        case TWriteResult::Interrupted: return false;
-      }
-    }
-    if ((wantPng && !pngFiles.Publish(why)) || (wantRaw && !rawFiles.Publish(why))) return false;
-    if (video && !video->Add({reinterpret_cast<const char*>(rgb.data()), rgb.size()})) return false;
-    const TFrameLine line = FormatFrameLine(frame, report);
-    if (lines && !lines->Add({line.Text, static_cast<std::size_t>(line.Length)})) return false;
-    progress.Update(++published, TRenderProgress::TClock::now());
-    return true;
-  };
-
-  // Frames that write files or video look for a stop signal at every frame;
-  // others only every so many frames, where a look would cost more than the
-  // frame.
-  const bool writesFiles = pixels || wantRaw;
-  constexpr long long FramesBetweenLooks = 64;
-  long long frame = 0;
-  const auto readingOf = [&options](std::int64_t offset) {
-    // The reading modulo 2^32, held as the window holds it.
-    return static_cast<std::uint32_t>(options.Start + static_cast<std::uint64_t>(offset));
-  };
-  if (!pixels) {
-    for (const std::int64_t offset : options.Offsets) {
-      if ((writesFiles || frame % FramesBetweenLooks == 0) && signals.Arrived()) return endEarly();
-      const TFrameReport report = FrameTick(*animation, canvas, readingOf(offset));
-      if (!writeOut(frame, report, {}, RawGridBytes(animation->Scene.WorkGrid), {})) return endEarly();
-      ++frame;
-    }
-  } else {
-    TPictureWorkers workers(wantPng, wantRgb, wantRaw, WorkerThreads());
-    // Writes out the oldest frames handed over: those encoded already, and
-    // with wait the oldest of all, once it is.
-    const auto takeBack = [&](bool wait) {
-      while (TPictureJob* job = workers.Oldest(wait)) {
-        if (!job->Encoded) {
-          why = "cannot encode frame " + std::to_string(job->Frame) + ": out of memory";
-          return false;
-        }
-        if (!writeOut(job->Frame, job->Report, wantPng ? job->Png.Bytes() : std::span<const std::uint8_t>{},
-                      wantRaw ? RawGridBytes(*job->Grid) : std::span<const std::uint8_t>{}, job->Rgb))
-          return false;
-        workers.Done();
-        wait = false;
-      }
-      return true;
-    };
-    for (const std::int64_t offset : options.Offsets) {
-      if (signals.Arrived()) return endEarly();
-      const TFrameReport report = FrameTick(*animation, canvas, readingOf(offset));
-      if (workers.Full() && !takeBack(true)) return endEarly();
-      TPictureJob& job = workers.Next();
-      job.Frame = frame;
-      job.Report = report;
-      workers.Hand(*pixels, animation->Scene.WorkGrid);
-      if (!takeBack(false)) return endEarly();
-      ++frame;
-    }
-    while (!workers.Empty()) {
-      if (signals.Arrived() || !takeBack(true)) return endEarly();
-    }
-  }
-  for (TLineOutput* stream : {lines, video})
-    if (stream && !stream->Flush()) return endEarly();
-  // Some file systems report a full disk only when the file is closed.
-  while (!opened.empty()) {
-    const TOpened file = opened.back();
-    opened.pop_back();
-    const bool regular = IsRegularFile(file.Fd);
-    if (CloseFile(file.Fd) != 0) {
-      why = "cannot write " + file.Path + ": " + std::strerror(errno);
-      if (regular) {
-        std::error_code ignored;
-        std::filesystem::remove(PathOf(file.Path), ignored);
-      }
-      return endEarly();
-    }
-  }
-  progress.Clear();
-  return 0;
+  TFrameLoop loop(options, signals, streams);
+  return loop.Run();
 }
 
 }  // namespace

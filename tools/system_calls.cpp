@@ -9,15 +9,9 @@
 #include <io.h>
 #include <process.h>
 #include <sys/stat.h>
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-
 #include <cwchar>
 
-#include "tools/system_text.h"
+#include "common/utf16.h"
 #else
 #include <fcntl.h>
 #ifndef __EMSCRIPTEN__
@@ -265,10 +259,10 @@ TRenderSignals::TRenderSignals() {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  sigaction(SIGXFSZ, &ignore, &SavedFileSizeAction);
+  sigaction(SIGXFSZ, &ignore, &SavedFileSizeAction_);
 }
 
-TRenderSignals::~TRenderSignals() { sigaction(SIGXFSZ, &SavedFileSizeAction, nullptr); }
+TRenderSignals::~TRenderSignals() { sigaction(SIGXFSZ, &SavedFileSizeAction_, nullptr); }
 
 #endif
 

@@ -89,7 +89,7 @@ class TRenderSignals : public TStopSignals {
 
 #ifndef _WIN32
  private:
-  struct sigaction SavedFileSizeAction;
+  struct sigaction SavedFileSizeAction_;
 #endif
 };
 

@@ -44,9 +44,4 @@ void WriteToStandardError(std::string_view text);
 // when fd is not one or its width cannot be told.
 int TerminalColumns(int fd);
 
-#ifdef _WIN32
-std::wstring Widen(std::string_view utf8);
-std::string Narrow(std::wstring_view utf16);
-#endif
-
 }  // namespace selvane

@@ -24,6 +24,9 @@ constexpr int UsualRefreshHz = 60;
 // rectangle above it when that covers no more than this beyond the two.
 constexpr long RectangleCostPixels = 64;
 constexpr int NoColumn = INT_MAX;
+// The most pixels a window's picture is held in memory for: an 8K screen's,
+// 127 MB at 4 bytes a pixel. A larger window's fills go to the display.
+constexpr long long HeldPixelsMost = 7680LL * 4320;
 
 [[noreturn]] void ThrowCannotDraw() {
   throw EOutOfResources(std::string("ウィンドウに描画できません (") + SDL_GetError() + ")");
@@ -47,7 +50,7 @@ TSdlWindow::TSdlWindow(SDL_Window* window, int clientWidth, int clientHeight)
   // surface there would go through OpenGL.
   Wayland_ = TWaylandPicture::Make(window);
   if (Wayland_) {
-    Target();
+    Ready();
     return;
   }
   // A window given is whatever its owner made: one that cannot show the
@@ -58,6 +61,15 @@ TSdlWindow::TSdlWindow(SDL_Window* window, int clientWidth, int clientHeight)
   }
   // The surface is made now, before the window is shown, so a display that
   // cannot hold the picture is told at once and not at every frame.
+  if (int width = 0, height = 0; SDL_GetWindowSize(window, &width, &height),
+      static_cast<long long>(width) * height > HeldPixelsMost) {
+    Straight_ = TX11Fills::Make(window);
+    if (Straight_) {
+      StraightNow_ = true;
+      Lay(width, height);
+      return;
+    }
+  }
   if (SDL_Surface* surface = SDL_GetWindowSurface(window)) {
     Surface_ = surface;
     Lay(surface->w, surface->h);
@@ -66,7 +78,7 @@ TSdlWindow::TSdlWindow(SDL_Window* window, int clientWidth, int clientHeight)
   const std::string refusal = SDL_GetError();
   Converted_ = TX11Picture::Make(window);
   if (Converted_) {
-    Target();
+    Ready();
     return;
   }
   const std::string colours = X11ColourDescription(window);
@@ -78,20 +90,24 @@ TSdlWindow::TSdlWindow(SDL_Window* window, int clientWidth, int clientHeight)
 
 TSdlWindow::~TSdlWindow() = default;
 
-SDL_Surface* TSdlWindow::Target() {
-  if (Surface_) return Surface_;
-  SDL_Surface* surface = nullptr;
-  if (Converted_ || Wayland_) {
-    int width = 0, height = 0;
-    SDL_GetWindowSize(Window_, &width, &height);
-    surface = Converted_ ? Converted_->Surface(width, height) : Wayland_->Surface(width, height);
-  } else {
-    surface = SDL_GetWindowSurface(Window_);
+void TSdlWindow::Ready() {
+  if (Surface_ || StraightNow_) return;
+  int width = 0, height = 0;
+  SDL_GetWindowSize(Window_, &width, &height);
+  if (!Wayland_ && static_cast<long long>(width) * height > HeldPixelsMost) {
+    if (!Straight_) Straight_ = TX11Fills::Make(Window_);
+    if (Straight_) {
+      StraightNow_ = true;
+      Lay(width, height);
+      return;
+    }
   }
+  SDL_Surface* surface = Converted_ ? Converted_->Surface(width, height)
+                         : Wayland_ ? Wayland_->Surface(width, height)
+                                    : SDL_GetWindowSurface(Window_);
   if (!surface) ThrowCannotDraw();
   Surface_ = surface;
   Lay(surface->w, surface->h);
-  return surface;
 }
 
 void TSdlWindow::Lay(int width, int height) {
@@ -118,6 +134,7 @@ void TSdlWindow::Lay(int width, int height) {
 void TSdlWindow::Forget() {
   DropPending();
   Surface_ = nullptr;
+  StraightNow_ = false;
   Lost_ = true;
 }
 
@@ -131,13 +148,14 @@ Uint32 TSdlWindow::Pixel(TColor color) const {
   // A colour with the top bit set names a desktop colour; the only one the
   // toolkit knows is window text, which is black.
   if (static_cast<std::uint32_t>(color) & 0x80000000u) color = clBlack;
+  if (StraightNow_) return Straight_->Pixel(color);
   if (Converted_) return Converted_->Pixel(color);
   return SDL_MapRGB(Surface_->format, static_cast<Uint8>(RedOf(color)), static_cast<Uint8>(GreenOf(color)),
                     static_cast<Uint8>(BlueOf(color)));
 }
 
 void TSdlWindow::Fill(const TRect& rect, TColor color) {
-  SDL_Surface* surface = Target();
+  Ready();
   int left = 0, top = 0, right = Width_, bottom = Height_;
   const bool background =
       rect.Left <= 0 && rect.Top <= 0 && rect.Right >= ClientWidth_ && rect.Bottom >= ClientHeight_;
@@ -149,7 +167,14 @@ void TSdlWindow::Fill(const TRect& rect, TColor color) {
     if (left >= right || top >= bottom) return;
   }
   SDL_Rect area{left, top, right - left, bottom - top};
-  if (SDL_FillRect(surface, &area, Pixel(color)) != 0) ThrowCannotDraw();
+  if (StraightNow_) {
+    Straight_->Fill(area, Pixel(color));
+    // What the display has queued goes to it with the next hand-over.
+    PendingTop_ = std::min(PendingTop_, top);
+    PendingBottom_ = std::max(PendingBottom_, bottom);
+    return;
+  }
+  if (SDL_FillRect(Surface_, &area, Pixel(color)) != 0) ThrowCannotDraw();
   for (int y = top; y < bottom; ++y) {
     TSpan& row = Rows_[static_cast<std::size_t>(y)];
     row.Left = std::min(row.Left, left);
@@ -160,9 +185,10 @@ void TSdlWindow::Fill(const TRect& rect, TColor color) {
 }
 
 bool TSdlWindow::Flush(TNanoseconds now) {
-  if (Surface_) {
+  if (Surface_ || StraightNow_) {
     // SDL replaces the surface of a window whose size changed: what was
-    // drawn on the old one never reaches the screen.
+    // drawn on the old one never reaches the screen. (Fills asked of the
+    // display landed, but where the picture no longer lies.)
     int width = 0, height = 0;
     SDL_GetWindowSize(Window_, &width, &height);
     if (width != Width_ || height != Height_) Forget();
@@ -180,9 +206,15 @@ void TSdlWindow::HandOverIfDue(TNanoseconds now) {
 }
 
 void TSdlWindow::HandOver(TNanoseconds now) {
-  const int count = GroupRows();
   NextHandOver_ = now + Period();
   if (AtOnce_ > 0) --AtOnce_;
+  if (StraightNow_) {
+    PendingTop_ = Height_;
+    PendingBottom_ = 0;
+    Straight_->HandOver();
+    return;
+  }
+  const int count = GroupRows();
   const bool shown = Converted_ ? Converted_->HandOver(Rects_.data(), count)
                      : Wayland_ ? Wayland_->HandOver(Rects_.data(), count)
                                 : SDL_UpdateWindowSurfaceRects(Window_, Rects_.data(), count) == 0;
@@ -242,7 +274,7 @@ void TSdlWindow::Notice(Uint8 windowEvent) {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
       // Whatever comes next, an exposure first or a frame, draws on the
       // surface of the new size.
-      if (Surface_) Forget();
+      if (Surface_ || StraightNow_) Forget();
       break;
     case SDL_WINDOWEVENT_MOVED:
     case SDL_WINDOWEVENT_DISPLAY_CHANGED:

@@ -9,6 +9,12 @@
 // for all the changed rows together, the rows grouped into a few rectangles
 // that cover little more than what changed.
 //
+// A window larger than an 8K screen (7680 by 4320 pixels' worth; a screen
+// saver may be given one of 32767 by 32767, 4 GB of pixels) holds no pixels
+// of ours: each fill is asked of the display as it comes, and the display
+// draws only what its screens show. The program's memory then stays about
+// what it is for a small window, whatever the window's size.
+//
 // A window made larger than its client size (a window manager may make even
 // a fixed window fullscreen) shows the client area centred; fills keep the
 // client's coordinates, and a fill that covers the whole client area, as the
@@ -32,6 +38,7 @@ using TNanoseconds = std::int64_t;
 TNanoseconds MonotonicNanoseconds();
 
 class TX11Picture;
+class TX11Fills;
 class TWaylandPicture;
 
 class TSdlWindow {
@@ -72,7 +79,9 @@ class TSdlWindow {
     int Right;  // exclusive; Left >= Right: nothing
   };
 
-  SDL_Surface* Target();
+  // Makes ready what fills land on, at the window's size now: a surface, or
+  // the display's own fills.
+  void Ready();
   void Lay(int width, int height);
   void DropPending();
   // The surface is gone, and with it what was drawn: the next Flush says so.
@@ -93,9 +102,14 @@ class TSdlWindow {
   // On a Wayland compositor: our own pixels, handed over by shared memory,
   // where SDL's surface would go through OpenGL.
   std::unique_ptr<TWaylandPicture> Wayland_;
+  // For a window too large to hold: the display's fills, made when first
+  // needed and kept for a window that grows again.
+  std::unique_ptr<TX11Fills> Straight_;
   // Asked for again after a loss; SDL replaces a window's surface when the
   // window's size changes.
   SDL_Surface* Surface_ = nullptr;
+  // Fills go to Straight_ at the window's size now, not to a surface.
+  bool StraightNow_ = false;
   int Width_ = 0;
   int Height_ = 0;
   // Where client pixel (0, 0) lies on the surface.

@@ -1,8 +1,9 @@
-// Converted pixels for X visuals that SDL's window surfaces do not know. The
-// conversion is a table per channel made once from the visual's masks, each
-// 8-bit level taken to the nearest level of the display's channel, so a
-// 10-bit channel shows every one of our levels exactly. Rectangles go to the
-// window with XPutImage, then one XSync, as SDL's own surfaces do.
+// Converted pixels for X visuals that SDL's window surfaces do not know, and
+// fills for windows too large to hold. The conversion is a table per channel
+// made once from the visual's masks, each 8-bit level taken to the nearest
+// level of the display's channel, so a 10-bit channel shows every one of our
+// levels exactly. Rectangles go to the window with XPutImage, fills with
+// XFillRectangle, then one XSync, as SDL's own surfaces do.
 #include "platform/sdl/x11_picture.h"
 
 #include <SDL_syswm.h>
@@ -73,7 +74,7 @@ bool VisualOf(SDL_Window* window, TWindowVisual& out) {
 }
 
 // The 256 levels of an 8-bit channel, each at the nearest level of the
-// channel that the mask gives, in place.
+// channel that the mask gives.
 bool FillChannel(unsigned long mask, Uint32 (&table)[256]) {
   if (mask == 0 || mask > 0xFFFFFFFFul) return false;
   int shift = 0;
@@ -87,6 +88,10 @@ bool FillChannel(unsigned long mask, Uint32 (&table)[256]) {
 }
 
 }  // namespace
+
+bool TX11Colours::Take(unsigned long redMask, unsigned long greenMask, unsigned long blueMask) {
+  return FillChannel(redMask, Red_) && FillChannel(greenMask, Green_) && FillChannel(blueMask, Blue_);
+}
 
 TX11Picture::TX11Picture(std::unique_ptr<TState> state) : State_(std::move(state)) {}
 
@@ -106,10 +111,7 @@ std::unique_ptr<TX11Picture> TX11Picture::Make(SDL_Window* window) {
   state->Kind = visual.Info.visual;
   state->Depth = visual.Info.depth;
   std::unique_ptr<TX11Picture> picture(new TX11Picture(std::move(state)));
-  if (!FillChannel(visual.Info.red_mask, picture->Red_) || !FillChannel(visual.Info.green_mask, picture->Green_) ||
-      !FillChannel(visual.Info.blue_mask, picture->Blue_)) {
-    return nullptr;
-  }
+  if (!picture->Colours_.Take(visual.Info.red_mask, visual.Info.green_mask, visual.Info.blue_mask)) return nullptr;
   XGCValues values{};
   values.graphics_exposures = False;
   picture->State_->Context = XCreateGC(visual.Connection, visual.Target, GCGraphicsExposures, &values);
@@ -147,6 +149,52 @@ bool TX11Picture::HandOver(const SDL_Rect* rects, int count) {
   XSync(s.Connection, False);
   return true;
 }
+
+struct TX11Fills::TState {
+  Display* Connection = nullptr;
+  ::Window Target = 0;
+  GC Context = nullptr;
+  Uint32 Foreground = 0;
+  bool HasForeground = false;
+};
+
+TX11Fills::TX11Fills(std::unique_ptr<TState> state) : State_(std::move(state)) {}
+
+TX11Fills::~TX11Fills() {
+  if (State_->Context) XFreeGC(State_->Connection, State_->Context);
+}
+
+std::unique_ptr<TX11Fills> TX11Fills::Make(SDL_Window* window) {
+  TWindowVisual visual;
+  if (!VisualOf(window, visual) || visual.NoPixels) return nullptr;
+  const int kind = visual.Info.c_class;
+  if (kind != TrueColor && kind != DirectColor) return nullptr;
+  auto state = std::make_unique<TState>();
+  state->Connection = visual.Connection;
+  state->Target = visual.Target;
+  std::unique_ptr<TX11Fills> fills(new TX11Fills(std::move(state)));
+  if (!fills->Colours_.Take(visual.Info.red_mask, visual.Info.green_mask, visual.Info.blue_mask)) return nullptr;
+  XGCValues values{};
+  values.graphics_exposures = False;
+  fills->State_->Context = XCreateGC(visual.Connection, visual.Target, GCGraphicsExposures, &values);
+  if (!fills->State_->Context) return nullptr;
+  return fills;
+}
+
+void TX11Fills::Fill(const SDL_Rect& area, Uint32 pixel) {
+  TState& s = *State_;
+  // Runs of one colour come together (a row of stars, the background), so
+  // the colour is set only when it changes.
+  if (!s.HasForeground || s.Foreground != pixel) {
+    XSetForeground(s.Connection, s.Context, pixel);
+    s.Foreground = pixel;
+    s.HasForeground = true;
+  }
+  XFillRectangle(s.Connection, s.Target, s.Context, area.x, area.y, static_cast<unsigned>(area.w),
+                 static_cast<unsigned>(area.h));
+}
+
+void TX11Fills::HandOver() { XSync(State_->Connection, False); }
 
 std::string X11ColourDescription(SDL_Window* window) {
   TWindowVisual visual;

@@ -1,6 +1,6 @@
 // The Win32 backend: windows, GDI fills, the message loop, the window timer,
 // the system's message box and the multimedia timer functions, for Windows.
-// The Win32 headers stay inside this folder's .cpp files.
+// The Win32 headers stay inside this folder.
 #pragma once
 
 #include <memory>

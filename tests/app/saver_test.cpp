@@ -505,6 +505,47 @@ TEST_F(WindowIdTest, AWindowDestroyedWhileItIsTakenEndsItQuietlyWithStatusZero) 
   }
 }
 
+// The most memory the program has held, from /proc; 0 when it cannot be read.
+long PeakKilobytes(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return 0;
+}
+
+// A window of the largest size X allows, 4 GB of pixels, is drawn without
+// holding them: the part on the screen (about the picture's centre) shows
+// the held frame exactly, and the program's memory stays what a small
+// window's is. Made small again, it is drawn from its own pixels again.
+TEST_F(WindowIdTest, AWindowOfTheLargestSizeShowsThePictureWithoutHoldingItsPixels) {
+  constexpr int Side = 32767, At = -16000;
+  const unsigned long window = Session->Cover(At, At, Side, Side);
+  StartOn(window);
+  ASSERT_TRUE(AnimationRuns(*Session, 0, 0, ScreenW, ScreenH)) << Stderr();
+  const auto frame = HoldAndReplay(App.Pid(), Dir + "/readings");
+  ASSERT_TRUE(frame);
+  const int k = Side / ClientWidth, margin = (Side - k * ClientWidth) / 2;
+  TImage expected;
+  expected.Width = ScreenW;
+  expected.Height = ScreenH;
+  for (int y = 0; y < ScreenH; ++y) {
+    for (int x = 0; x < ScreenW; ++x) {
+      expected.Pixels.push_back(ScreenPixel(frame->Pixel((x - At - margin) / k, (y - At - margin) / k)));
+    }
+  }
+  EXPECT_TRUE(Shows(*Session, expected, 0, 0));
+  // Its pixels alone would be 4 GB; an 8K screen's, which it may hold, 127 MB.
+  const long peak = PeakKilobytes(App.Pid());
+  EXPECT_GT(peak, 0);
+  EXPECT_LT(peak, 100 * 1024) << "kB at most";
+
+  Session->Place(window, 100, 100, 320, 240);
+  EXPECT_TRUE(Shows(*Session, FittedPicture(*frame, 320, 240), 100, 100));
+  EXPECT_TRUE(App.Running()) << Stderr();
+}
+
 // A window of input only has no pixels to draw on: one line, as for a
 // display the picture cannot be shown on, and status 1.
 TEST_F(WindowIdTest, AnInputOnlyWindowIsRefusedInOneLine) {

@@ -426,6 +426,12 @@ void TXSession::Resize(unsigned long window, int width, int height) const {
   XSync(dpy, False);
 }
 
+void TXSession::Place(unsigned long window, int x, int y, int width, int height) const {
+  ::Display* dpy = Xdpy(Connection_);
+  XMoveResizeWindow(dpy, window, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XSync(dpy, False);
+}
+
 long TXSession::EventMasks(unsigned long window) const {
   XWindowAttributes attributes{};
   if (!XGetWindowAttributes(Xdpy(Connection_), window, &attributes)) return 0;

@@ -152,6 +152,8 @@ class TXSession {
   void RemoveCover(unsigned long window) const;
   // Gives a window another size, as its owner would.
   void Resize(unsigned long window, int width, int height) const;
+  // Moves a window and gives it another size in one request.
+  void Place(unsigned long window, int x, int y, int width, int height) const;
   // The events that any client has asked the X server to report of a
   // window (its all_event_masks), an X event mask.
   long EventMasks(unsigned long window) const;

@@ -51,10 +51,7 @@
 #include "tests/support/forwarding_backend.h"
 
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "common/utf16.h"
 
 #include <cwchar>
 #undef MessageBox  // the forwarding backend's member
@@ -79,14 +76,6 @@ void LogLine(const std::string& line) {
 #ifdef _WIN32
 // What a refused timeBeginPeriod answers.
 constexpr std::uint32_t RefusedResolution = 97;  // TIMERR_NOCANDO
-
-std::string Utf8(const wchar_t* text) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (size <= 1) return {};
-  std::string out(static_cast<std::size_t>(size - 1), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), size, nullptr, nullptr);
-  return out;
-}
 
 // A visible window of this thread of the class named, by EnumThreadWindows.
 struct TClassSearch {
@@ -123,7 +112,8 @@ std::string DescribeBox(HWND box) {
     if (GetDlgItem(box, id) && reinterpret_cast<HICON>(SendDlgItemMessageW(box, id, STM_GETICON, 0, 0)) == stop)
       icon = true;
   }
-  return "box caption=" + Utf8(caption) + " text=" + Utf8(text) + " button=" + Utf8(button) +
+  using selvane::Narrow;
+  return "box caption=" + Narrow(caption) + " text=" + Narrow(text) + " button=" + Narrow(button) +
          " icon=" + (icon ? "error" : "none");
 }
 

@@ -88,7 +88,7 @@ TEST(PictureWorkers, FramesComeBackInOrderWithTheirOwnPictures) {
         grid->Cells[0][0] = static_cast<TColor>(k);
         TPictureJob& job = workers.Next();
         job.Frame = k;
-        workers.Hand(*canvas, *grid);
+        workers.Hand(canvas.get(), *grid);
         if (eager) takeBack(false);
       }
       while (!workers.Empty()) takeBack(true);
