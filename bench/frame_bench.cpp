@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "present/animation.h"
-#include "tests/reference/literal_frame.h"
+#include "tests/support/literal_frame.h"
 #include "tools/pixel_canvas.h"
 
 using namespace selvane;

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "present/animation.h"
-#include "tests/reference/literal_frame.h"
+#include "tests/support/literal_frame.h"
 #include "tools/frame_line.h"
 #include "tools/pixel_canvas.h"
 #include "tools/render_options.h"

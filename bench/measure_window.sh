@@ -6,7 +6,7 @@
 #   bench/measure_window.sh BUILD_DIR [WINDOWS_BUILD_DIR] [SECONDS]
 #
 # Linux: selvane's frames and hand-overs of its pixels to the display per
-# second, counted by a small preloaded counter (tests/e2e/frame_counter.cpp),
+# second, counted by a small preloaded counter (tests/app/frame_counter.cpp),
 # the share of one core the process uses and the X server's share meanwhile.
 # With a Windows build, then its programs under Wine on the same display,
 # each in turn: the program built with faults, without a fault
@@ -17,9 +17,9 @@
 # own, made for the run.
 #
 # A number alone after BUILD_DIR is the seconds. Builds nothing: BUILD_DIR
-# must hold app/selvane, tests/e2e/libselvane_frame_counter.so and
-# tests/e2e/selvane-x-session; WINDOWS_BUILD_DIR app/selvane.exe and
-# tests/windows/selvane_faults.exe.
+# must hold app/selvane, tests/app/libselvane_frame_counter.so and
+# tests/app/selvane-x-session; WINDOWS_BUILD_DIR app/selvane.exe and
+# tests/app/selvane_faults.exe.
 set -euo pipefail
 usage="usage: measure_window.sh BUILD_DIR [WINDOWS_BUILD_DIR] [SECONDS]"
 build=${1:?$usage}
@@ -31,11 +31,11 @@ if [ $# -eq 2 ] && [[ $windows =~ ^[0-9]+$ ]] && [ ! -d "$windows" ]; then
 fi
 [[ $seconds =~ ^[1-9][0-9]*$ ]] || { echo "$usage (SECONDS: a whole number above 0)" >&2; exit 2; }
 binary=$build/app/selvane
-counter=$build/tests/e2e/libselvane_frame_counter.so
-runner=$build/tests/e2e/selvane-x-session
+counter=$build/tests/app/libselvane_frame_counter.so
+runner=$build/tests/app/selvane-x-session
 needed=("$binary" "$counter" "$runner")
 if [ -n "$windows" ]; then
-  faults_exe=$windows/tests/windows/selvane_faults.exe
+  faults_exe=$windows/tests/app/selvane_faults.exe
   selvane_exe=$windows/app/selvane.exe
   wine=/usr/lib/wine/wine64
   needed+=("$faults_exe" "$selvane_exe" "$wine")

@@ -1,5 +1,5 @@
-# Sourced by the benchmarks that run the window: waiting for a program and
-# reading what it costs.
+# Sourced by the benchmarks: waiting for a program, reading what it costs,
+# and the median of what they measured.
 
 # Repeats a probe until it holds, for at most LIMIT seconds; a probe that
 # answers 2 says it never will.
@@ -31,3 +31,6 @@ shown() {
 
 # Nanoseconds on a CPU, all threads.
 cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ t += $1 } END { printf "%.0f\n", t }'; }
+
+# The median of numbers, one a line (the upper one of an even count).
+median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }

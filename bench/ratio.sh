@@ -21,6 +21,7 @@ for tool in "$render" "$timeline"; do
 done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/processes.sh"
 frames=(--every "$every" --count "$count")
 
 # Runs a command with its output in a file; prints "wall user sys" in seconds.
@@ -30,8 +31,6 @@ timed() {
   local TIMEFORMAT='%3R %3U %3S'
   { time "$@" >"$out" 2>"$out.err"; } 2>&1
 }
-# The median of numbers, one a line.
-median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 # Seconds to milliseconds, for reading.
 ms() { awk -v s="$1" 'BEGIN { printf "%.1f", s * 1000 }'; }
 

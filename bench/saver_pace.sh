@@ -15,18 +15,19 @@
 #
 # Prints each round, the medians and their ratio for each screen, and ends
 # with status 1 when a ratio is above its goal. Builds nothing: BUILD_DIR
-# must hold app/selvane and tests/e2e/selvane-x-session.
+# must hold app/selvane and tests/app/selvane-x-session.
 set -euo pipefail
 build=${1:?usage: saver_pace.sh BUILD_DIR [SECONDS] [ROUNDS]}
 seconds=${2:-10}
 rounds=${3:-5}
 selvane=$build/app/selvane
-runner=$build/tests/e2e/selvane-x-session
+runner=$build/tests/app/selvane-x-session
 for tool in "$selvane" "$runner"; do
   [ -x "$tool" ] || { echo "saver_pace.sh: $tool is missing; build first" >&2; exit 2; }
 done
 [[ $seconds =~ ^[1-9][0-9]*$ ]] && [[ $rounds =~ ^[1-9][0-9]*$ ]] ||
   { echo "usage: saver_pace.sh BUILD_DIR [SECONDS] [ROUNDS] (whole numbers above 0)" >&2; exit 2; }
+. "$(dirname "$0")/processes.sh"
 
 # Each screen is a display of its own: the script runs itself under
 # selvane-x-session with the screen's results going to
@@ -39,8 +40,8 @@ if [ -z "${SELVANE_X_SERVER_PID:-}" ]; then
     size=${screen%%:*} goal=${screen##*:}
     echo "$size, the picture scaled to fit, against the 400x400 window (${seconds} s a round, both at once)"
     SELVANE_SAVER_PACE_OUT=$work/$size "$runner" --screen "${size}x24" "$BASH" "$0" "$build" "$seconds" "$rounds"
-    hack=$(cut -d' ' -f1 "$work/$size" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
-    window=$(cut -d' ' -f2 "$work/$size" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
+    hack=$(cut -d' ' -f1 "$work/$size" | median)
+    window=$(cut -d' ' -f2 "$work/$size" | median)
     if ! awk -v h="$hack" -v w="$window" -v g="$goal" 'BEGIN {
       r = h / w
       printf "   medians: the hack %.2f %%, the window %.2f %%; ratio %.2f (goal at most %s)%s\n", h, w, r, g, r <= g ? "" : ": ABOVE"
@@ -56,8 +57,6 @@ server=$SELVANE_X_SERVER_PID
 out=$SELVANE_SAVER_PACE_OUT
 pids=()
 trap 'for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; wait 2>/dev/null || true' EXIT
-
-. "$(dirname "$0")/processes.sh"
 
 size=$(xdpyinfo | awk '/dimensions:/ { print $2 }')
 width=${size%x*} height=${size#*x}

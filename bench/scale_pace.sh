@@ -14,19 +14,20 @@
 #
 # Prints each round, the medians and their ratio, and ends with status 1 when
 # the ratio is above the goal. Builds nothing: BUILD_DIR must hold
-# app/selvane and tests/e2e/selvane-x-session.
+# app/selvane and tests/app/selvane-x-session.
 set -euo pipefail
 build=${1:?usage: scale_pace.sh BUILD_DIR [SECONDS] [ROUNDS]}
 seconds=${2:-10}
 rounds=${3:-5}
 goal=1.3
 selvane=$build/app/selvane
-runner=$build/tests/e2e/selvane-x-session
+runner=$build/tests/app/selvane-x-session
 for tool in "$selvane" "$runner"; do
   [ -x "$tool" ] || { echo "scale_pace.sh: $tool is missing; build first" >&2; exit 2; }
 done
 [[ $seconds =~ ^[1-9][0-9]*$ ]] && [[ $rounds =~ ^[1-9][0-9]*$ ]] ||
   { echo "usage: scale_pace.sh BUILD_DIR [SECONDS] [ROUNDS] (whole numbers above 0)" >&2; exit 2; }
+. "$(dirname "$0")/processes.sh"
 
 # The display is one of its own: the script runs itself under
 # selvane-x-session, its rounds going to SELVANE_SCALE_PACE_OUT.
@@ -35,8 +36,7 @@ if [ -z "${SELVANE_X_SERVER_PID:-}" ]; then
   trap 'rm -rf "$work"' EXIT
   echo "the window at scale 2 against the window at scale 1 (${seconds} s a round, both at once)"
   SELVANE_SCALE_PACE_OUT=$work/rounds "$runner" --screen 1920x1080x24 "$BASH" "$0" "$build" "$seconds" "$rounds"
-  median() { cut -d' ' -f"$1" "$work/rounds" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-  two=$(median 1) one=$(median 2)
+  two=$(cut -d' ' -f1 "$work/rounds" | median) one=$(cut -d' ' -f2 "$work/rounds" | median)
   awk -v t="$two" -v o="$one" -v g="$goal" 'BEGIN {
     r = t / o
     printf "   medians: scale 2 %.2f %%, scale 1 %.2f %%; ratio %.2f (goal at most %s)%s\n", t, o, r, g, r <= g ? "" : ": ABOVE"
@@ -49,8 +49,6 @@ server=$SELVANE_X_SERVER_PID
 out=$SELVANE_SCALE_PACE_OUT
 pids=()
 trap 'for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; wait 2>/dev/null || true' EXIT
-
-. "$(dirname "$0")/processes.sh"
 
 # Each window where the other does not cover it, as its own window manager
 # would leave them: the larger at the left, the smaller at the right.

@@ -21,14 +21,14 @@
 #    it.
 #
 # Builds nothing: BUILD_DIR must hold app/selvane,
-# tests/e2e/selvane-wayland-session and tests/e2e/selvane-x-session.
+# tests/app/selvane-wayland-session and tests/app/selvane-x-session.
 set -euo pipefail
 build=${1:?usage: wayland_pace.sh BUILD_DIR [SECONDS] [ROUNDS]}
 seconds=${2:-10}
 rounds=${3:-5}
 selvane=$build/app/selvane
-sway_session=$build/tests/e2e/selvane-wayland-session
-x_session=$build/tests/e2e/selvane-x-session
+sway_session=$build/tests/app/selvane-wayland-session
+x_session=$build/tests/app/selvane-x-session
 for tool in "$selvane" "$sway_session" "$x_session"; do
   [ -x "$tool" ] || { echo "wayland_pace.sh: $tool is missing; build first" >&2; exit 2; }
 done
@@ -52,7 +52,6 @@ else
 fi
 
 . "$(dirname "$0")/processes.sh"
-median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 # sway shows a window of the process; 2 if it has ended.
 on_sway() {

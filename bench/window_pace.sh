@@ -19,22 +19,22 @@
 #    MIT-SHM", as any remote display is), each runs once for SECONDS: the
 #    bytes a second it sends to the X server, read as the growth of wchar in
 #    /proc/PID/io (everything the process writes; it writes nothing but the
-#    requests Xlib sends on the display's socket). With tests/e2e built,
+#    requests Xlib sends on the display's socket). With tests/app built,
 #    selvane's frames and hand-overs a second are counted too, and the test
 #    that compares the window's picture with the frame worked out for a held
 #    clock runs on such a display.
 #
 # Builds nothing: BUILD_DIR must hold app/selvane, bench/bare-sdl-window and
-# tests/e2e/selvane-x-session.
+# tests/app/selvane-x-session.
 set -euo pipefail
 build=${1:?usage: window_pace.sh BUILD_DIR [SECONDS] [ROUNDS]}
 seconds=${2:-10}
 rounds=${3:-5}
 selvane=$build/app/selvane
 bare=$build/bench/bare-sdl-window
-counter=$build/tests/e2e/libselvane_frame_counter.so
-e2e=$build/tests/e2e/e2e_tests
-runner=$build/tests/e2e/selvane-x-session
+counter=$build/tests/app/libselvane_frame_counter.so
+e2e=$build/tests/app/e2e_tests
+runner=$build/tests/app/selvane-x-session
 for tool in "$selvane" "$bare" "$runner"; do
   [ -x "$tool" ] || { echo "window_pace.sh: $tool is missing; build first" >&2; exit 2; }
 done
@@ -61,7 +61,6 @@ fi
 
 . "$(dirname "$0")/processes.sh"
 written() { awk '/^wchar:/ {print $2}' "/proc/$1/io"; }
-median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 # Runs a program for SECONDS after warming up; prints "cpu% bytes/s
 # server-cpu%".

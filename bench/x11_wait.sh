@@ -17,15 +17,15 @@
 # process went into and came back from). Prints each run and the medians.
 #
 # SELVANE and SELVANE_FAULTS name other binaries to measure (an older build).
-# Builds nothing: BUILD_DIR must hold app/selvane, tests/e2e/selvane_faults and
-# tests/e2e/selvane-x-session.
+# Builds nothing: BUILD_DIR must hold app/selvane, tests/app/selvane_faults and
+# tests/app/selvane-x-session.
 set -euo pipefail
 build=${1:?usage: x11_wait.sh BUILD_DIR [SECONDS] [ROUNDS]}
 seconds=${2:-10}
 rounds=${3:-3}
 selvane=${SELVANE:-$build/app/selvane}
-faults=${SELVANE_FAULTS:-$build/tests/e2e/selvane_faults}
-runner=$build/tests/e2e/selvane-x-session
+faults=${SELVANE_FAULTS:-$build/tests/app/selvane_faults}
+runner=$build/tests/app/selvane-x-session
 for tool in "$selvane" "$faults" "$runner"; do
   [ -x "$tool" ] || { echo "x11_wait.sh: $tool is missing; build first" >&2; exit 2; }
 done
@@ -45,7 +45,6 @@ unset SELVANE_SDL_WAIT
 
 . "$(dirname "$0")/processes.sh"
 wakeups() { cat /proc/"$1"/task/*/status | awk '/^voluntary_ctxt_switches:/ { n += $2 } END { print n }'; }
-median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 # Runs a program for SECONDS after warming up; prints "cpu% wake-ups/s".
 measure() {

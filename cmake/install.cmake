@@ -32,14 +32,49 @@ set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/package_epoch.cmake)
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/package_reproducible.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/package_reproducible.cmake)
 
-if(WIN32)
-  # A folder of programs, an installer and a zip: cmake/windows.cmake.
-  include(${CMAKE_CURRENT_LIST_DIR}/windows.cmake)
-  return()
-endif()
 if(EMSCRIPTEN)
   # The page and its zip: cmake/web_install.cmake.
   include(${CMAKE_CURRENT_LIST_DIR}/web_install.cmake)
+  return()
+endif()
+
+# The icon's pictures: a frame of the animation, made by a renderer, cut out
+# and scaled to each size with netpbm (make_icons.cmake).
+#   selvane_icon_pictures(outputs DIR dir SIZES size... RENDER program
+#                         [DEPENDS ...] COMMENT text)
+# sets outputs to the pictures, dir/hicolor/NxN/apps/selvane.png, in the
+# order of the sizes. SELVANE_ICON_TOOLS_FOUND says whether netpbm is there.
+set(SELVANE_ICON_TOOLS_FOUND TRUE)
+foreach(tool pngtopam pamcut pamscale pnmtopng)
+  string(TOUPPER ${tool} var)
+  find_program(SELVANE_${var} ${tool})
+  if(NOT SELVANE_${var})
+    set(SELVANE_ICON_TOOLS_FOUND FALSE)
+  endif()
+endforeach()
+function(selvane_icon_pictures outputs)
+  cmake_parse_arguments(I "" "DIR;RENDER;COMMENT" "SIZES;DEPENDS" ${ARGN})
+  set(pictures)
+  foreach(size IN LISTS I_SIZES)
+    list(APPEND pictures ${I_DIR}/hicolor/${size}x${size}/apps/selvane.png)
+  endforeach()
+  add_custom_command(OUTPUT ${pictures}
+    COMMAND ${CMAKE_COMMAND}
+      -DRENDER=${I_RENDER}
+      -DOUT_DIR=${I_DIR}
+      "-DSIZES=${I_SIZES}"
+      -DPNGTOPAM=${SELVANE_PNGTOPAM} -DPAMCUT=${SELVANE_PAMCUT}
+      -DPAMSCALE=${SELVANE_PAMSCALE} -DPNMTOPNG=${SELVANE_PNMTOPNG}
+      -P ${PROJECT_SOURCE_DIR}/cmake/make_icons.cmake
+    DEPENDS ${I_DEPENDS} ${PROJECT_SOURCE_DIR}/cmake/make_icons.cmake
+    COMMENT "${I_COMMENT}"
+    VERBATIM)
+  set(${outputs} ${pictures} PARENT_SCOPE)
+endfunction()
+
+if(WIN32)
+  # A folder of programs, an installer and a zip: cmake/windows.cmake.
+  include(${CMAKE_CURRENT_LIST_DIR}/windows.cmake)
   return()
 endif()
 
@@ -150,32 +185,14 @@ if(TARGET selvane)
   # cut to size with netpbm. Without netpbm the programs build and install
   # all the same, with no icon.
   set(SELVANE_ICON_SIZES 16 22 24 32 48 64 128 256)
-  set(SELVANE_ICON_TOOLS_FOUND TRUE)
-  foreach(tool pngtopam pamcut pamscale pnmtopng)
-    string(TOUPPER ${tool} var)
-    find_program(SELVANE_${var} ${tool})
-    if(NOT SELVANE_${var})
-      set(SELVANE_ICON_TOOLS_FOUND FALSE)
-    endif()
-  endforeach()
   if(SELVANE_ICON_TOOLS_FOUND)
-    set(icon_outputs)
     foreach(size IN LISTS SELVANE_ICON_SIZES)
       set(icon hicolor/${size}x${size}/apps/selvane.png)
-      list(APPEND icon_outputs ${SELVANE_SHARE_DIR}/icons/${icon})
       install(FILES ${SELVANE_SHARE_DIR}/icons/${icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
     endforeach()
-    add_custom_command(OUTPUT ${icon_outputs}
-      COMMAND ${CMAKE_COMMAND}
-        -DRENDER=$<TARGET_FILE:selvane-render>
-        -DOUT_DIR=${SELVANE_SHARE_DIR}/icons
-        "-DSIZES=${SELVANE_ICON_SIZES}"
-        -DPNGTOPAM=${SELVANE_PNGTOPAM} -DPAMCUT=${SELVANE_PAMCUT}
-        -DPAMSCALE=${SELVANE_PAMSCALE} -DPNMTOPNG=${SELVANE_PNMTOPNG}
-        -P ${PROJECT_SOURCE_DIR}/cmake/make_icons.cmake
-      DEPENDS selvane-render ${PROJECT_SOURCE_DIR}/cmake/make_icons.cmake
-      COMMENT "Making the icon from a frame of the animation"
-      VERBATIM)
+    selvane_icon_pictures(icon_outputs DIR ${SELVANE_SHARE_DIR}/icons SIZES ${SELVANE_ICON_SIZES}
+      RENDER $<TARGET_FILE:selvane-render> DEPENDS selvane-render
+      COMMENT "Making the icon from a frame of the animation")
     add_custom_target(selvane_icon ALL DEPENDS ${icon_outputs})
   else()
     message(STATUS "netpbm not found: the launcher's icon is not made (install the Debian package netpbm)")

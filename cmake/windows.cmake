@@ -43,61 +43,18 @@ install(TARGETS selvane_scr RUNTIME DESTINATION .)
 # The icon: the frame the Linux build's icon is cut from, at the sizes a
 # Windows icon holds, into one .ico (icoutils), then into the program's
 # resources with the version (windres). The frame is the same on every
-# system, so a cross build renders it with the build machine's renderer: the
-# native build's named by SELVANE_HOST_BUILD, or else one built here for the
-# purpose.
+# system, so a cross build renders it with the build machine's renderer
+# (cmake/host_programs.cmake).
 set(SELVANE_WINDOWS_ICON_SIZES 16 24 32 48 64 128 256)
 find_program(SELVANE_ICOTOOL icotool)
-set(icon_tools_found TRUE)
-foreach(tool pngtopam pamcut pamscale pnmtopng)
-  string(TOUPPER ${tool} var)
-  find_program(SELVANE_${var} ${tool})
-  if(NOT SELVANE_${var})
-    set(icon_tools_found FALSE)
-  endif()
-endforeach()
-if(NOT SELVANE_ICOTOOL OR NOT icon_tools_found)
+if(NOT SELVANE_ICOTOOL OR NOT SELVANE_ICON_TOOLS_FOUND)
   message(FATAL_ERROR "The Windows icon needs netpbm and icotool: install the Debian packages netpbm and icoutils")
 endif()
-
-if(NOT CMAKE_CROSSCOMPILING)
-  set(icon_render $<TARGET_FILE:selvane-render>)
-  set(icon_render_target selvane-render)
-elseif(SELVANE_HOST_BUILD)
-  set(icon_render ${SELVANE_HOST_BUILD}/tools/selvane-render)
-  set(icon_render_target)
-else()
-  include(ExternalProject)
-  set(host_dir ${PROJECT_BINARY_DIR}/host-render)
-  ExternalProject_Add(selvane_host_render
-    SOURCE_DIR ${PROJECT_SOURCE_DIR}
-    BINARY_DIR ${host_dir}
-    CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DSELVANE_BUILD_WINDOW=OFF -DSELVANE_BUILD_TESTS=OFF
-               -DSELVANE_BUILD_BENCH=OFF
-    BUILD_COMMAND ${CMAKE_COMMAND} --build ${host_dir} --target selvane-render
-    BUILD_BYPRODUCTS ${host_dir}/tools/selvane-render
-    INSTALL_COMMAND ""
-    EXCLUDE_FROM_ALL TRUE)
-  set(icon_render ${host_dir}/tools/selvane-render)
-  set(icon_render_target selvane_host_render)
-endif()
-
+selvane_host_program(icon_render selvane-render tools)
 set(icon_dir ${PROJECT_BINARY_DIR}/windows-icon)
-set(icon_pngs)
-foreach(size IN LISTS SELVANE_WINDOWS_ICON_SIZES)
-  list(APPEND icon_pngs ${icon_dir}/hicolor/${size}x${size}/apps/selvane.png)
-endforeach()
-add_custom_command(OUTPUT ${icon_pngs}
-  COMMAND ${CMAKE_COMMAND}
-    -DRENDER=${icon_render}
-    -DOUT_DIR=${icon_dir}
-    "-DSIZES=${SELVANE_WINDOWS_ICON_SIZES}"
-    -DPNGTOPAM=${SELVANE_PNGTOPAM} -DPAMCUT=${SELVANE_PAMCUT}
-    -DPAMSCALE=${SELVANE_PAMSCALE} -DPNMTOPNG=${SELVANE_PNMTOPNG}
-    -P ${PROJECT_SOURCE_DIR}/cmake/make_icons.cmake
-  DEPENDS ${icon_render_target} ${PROJECT_SOURCE_DIR}/cmake/make_icons.cmake
-  COMMENT "Making the Windows icon's pictures from a frame of the animation"
-  VERBATIM)
+selvane_icon_pictures(icon_pngs DIR ${icon_dir} SIZES ${SELVANE_WINDOWS_ICON_SIZES}
+  RENDER ${icon_render} DEPENDS ${icon_render_DEPENDS}
+  COMMENT "Making the Windows icon's pictures from a frame of the animation")
 # The largest picture is kept as PNG inside the .ico, as Windows reads it.
 list(GET icon_pngs -1 icon_largest)
 list(REMOVE_AT icon_pngs -1)
@@ -179,7 +136,7 @@ string(REPLACE "\"FileDescription\", \"Selvane\"" "\"FileDescription\", \"Selvan
   "${render_text}")
 # (It opens no window, so the scale of a monitor is nothing to it.)
 string(REPLACE "1 24 \"${manifest}\"\n" "" render_text "${render_text}")
-if(icon_render_target STREQUAL "selvane-render")
+if(icon_render_BUILT_HERE)
   # Built on Windows itself, the renderer makes the icon's pictures, so it
   # cannot carry the icon: the version alone.
   string(REPLACE "SELVANE ICON \"${icon}\"" "" render_text "${render_text}")
@@ -193,7 +150,7 @@ else()
 endif()
 
 # The program built with faults stands in for selvane.exe in the window's
-# tests under Wine (tests/windows): it declares the same awareness.
+# tests under Wine (tests/app): it declares the same awareness.
 if(TARGET selvane_faults)
   set(faults_rc ${PROJECT_BINARY_DIR}/selvane_faults.rc)
   file(WRITE ${faults_rc} "// Made by cmake/windows.cmake: the manifest of selvane.exe.\n1 24 \"${manifest}\"\n")

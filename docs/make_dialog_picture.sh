@@ -3,14 +3,14 @@
 # and title bar included, screenshot on a private Xvfb display with openbox
 # (made by selvane-x-session). The box comes from the test build of the
 # program whose timer-resolution request is refused
-# (build/tests/e2e/selvane_faults).
+# (build/tests/app/selvane_faults).
 # Usage: docs/make_dialog_picture.sh [build dir]
 set -euo pipefail
 self=$(realpath "$0")
 cd "$(dirname "$0")/.."
 build=${1:-build}
-program=$build/tests/e2e/selvane_faults
-runner=$build/tests/e2e/selvane-x-session
+program=$build/tests/app/selvane_faults
+runner=$build/tests/app/selvane-x-session
 for tool in "$program" "$runner"; do
   [ -x "$tool" ] || { echo "build $tool first (cmake --build $build --target selvane_faults selvane-x-session)" >&2; exit 1; }
 done

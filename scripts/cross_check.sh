@@ -3,7 +3,7 @@
 # on x86-64, and an arm64 build under qemu-user. Each is built once and
 # checked by its own ctest (label cross): its test binaries through the
 # emulator the toolchain names, and its renderer and show-time facts against
-# those of the native build (tests/cross/timelines.txt). Lanes soft and
+# those of the native build (tests/tools/timelines.txt). Lanes soft and
 # arm64.
 #
 #   scripts/cross_check.sh NATIVE_BUILD_DIR

@@ -53,7 +53,7 @@ for dir in "${builds[@]}"; do
   # The installer's pages want a display of their own, as windows_check.sh
   # gives them; the window's checks start theirs.
   display=()
-  [ "$labels" = wine ] && display=(build/tests/e2e/selvane-x-session --no-window-manager)
+  [ "$labels" = wine ] && display=(build/tests/app/selvane-x-session --no-window-manager)
   listed=$(ctest --test-dir "$dir" -N -L "$labels" 2>/dev/null | sed -n 's/^Total Tests: //p')
   planned=$((${listed:-0} * rounds)) runs=0 failures=""
   for round in $(seq "$rounds"); do

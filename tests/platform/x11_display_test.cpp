@@ -11,7 +11,7 @@
 #include "platform/application.h"
 #include "platform/form.h"
 #include "platform/sdl/sdl_backend.h"
-#include "tests/e2e/x_session.h"
+#include "tests/app/x_session.h"
 
 namespace selvane::platform {
 namespace {

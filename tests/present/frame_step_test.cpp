@@ -1,7 +1,8 @@
 // The frame step against the literal frame, frame by frame and canvas call by
 // canvas call: over long pauses and a clock going back, with the phase, the
 // star table and the grids changed between frames, and two animations side
-// by side. (The long timelines are tests/reference/'s.)
+// by side. (The long timelines are
+// frame_step_reference_test.cpp's.)
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,7 +12,7 @@
 #include <stdexcept>
 
 #include "present/animation.h"
-#include "tests/reference/frame_comparison.h"
+#include "tests/present/frame_comparison.h"
 #include "tests/support/recording_canvas.h"
 
 namespace selvane {

@@ -1,6 +1,7 @@
 // The arm table against the full shader formula: the cells it covers, its
 // levels at random phases within and beyond one turn, and the cells it
-// visits. (Every crossing, and whole frames about them: tests/reference/.)
+// visits. (Every crossing, and whole frames about them:
+// tests/present/scene_reference_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +9,7 @@
 #include <random>
 
 #include "tests/support/crossing_phases.h"
-#include "tests/reference/literal_frame.h"
+#include "tests/support/literal_frame.h"
 #include "tests/scene/scene_fixture.h"
 
 namespace selvane {

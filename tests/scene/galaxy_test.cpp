@@ -4,7 +4,7 @@
 #include <cstring>
 #include <set>
 
-#include "tests/reference/literal_frame.h"
+#include "tests/support/literal_frame.h"
 #include "tests/scene/scene_fixture.h"
 
 namespace selvane {
