@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "common/stop_signals.h"
+#include "system/stop_signals.h"
 #include "platform/application.h"
 #include "platform/errors.h"
 #include "app/main_form.h"

@@ -24,7 +24,7 @@
 #include <span>
 #include <vector>
 
-#include "common/paint.h"
+#include "paint/paint.h"
 
 namespace selvane::platform {
 

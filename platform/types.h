@@ -7,7 +7,7 @@
 
 // TColor (0x00BBGGRR, red in the lowest byte) and TRect (client pixels, Right
 // and Bottom exclusive): the one paint vocabulary.
-#include "common/paint.h"
+#include "paint/paint.h"
 
 namespace selvane::platform {
 

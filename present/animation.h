@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "common/paint.h"
+#include "paint/paint.h"
 #include "present/presenter.h"
 #include "scene/changed_cells.h"
 #include "scene/frame_cache.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "common/paint.h"
+#include "paint/paint.h"
 #include "scene/changed_cells.h"
 #include "scene/color.h"
 #include "scene/frame_cache.h"

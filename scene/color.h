@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "common/paint.h"
+#include "paint/paint.h"
 
 namespace selvane {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/stop_signals.h"
+#include "system/stop_signals.h"
 #include "tools/line_output.h"
 #include "tools/picture_workers.h"
 #include "tools/render_options.h"

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "common/paint.h"
+#include "paint/paint.h"
 #include "present/client_area.h"
 
 namespace selvane {

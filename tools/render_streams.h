@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "common/stop_signals.h"
+#include "system/stop_signals.h"
 #include "tools/line_output.h"
 #include "tools/render_options.h"
 

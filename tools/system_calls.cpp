@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <cwchar>
 
-#include "common/utf16.h"
+#include "system/utf16.h"
 #else
 #include <fcntl.h>
 #ifndef __EMSCRIPTEN__

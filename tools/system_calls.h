@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-#include "common/stop_signals.h"
+#include "system/stop_signals.h"
 
 #ifndef _WIN32
 #include <signal.h>
@@ -74,7 +74,7 @@ bool CommandLineAtSystemLimit();
 // case the write itself will say.
 bool WaitWritable(int fd, int timeoutMs);
 
-// The stop signals of a render (common/stop_signals.h): while an object of
+// The stop signals of a render (system/stop_signals.h): while an object of
 // this class lives they are held back, each time between two checks, so that
 // they come only where the render can stop cleanly: nothing half-written is
 // left and the lines of finished frames are out.

@@ -6,7 +6,7 @@
 #ifdef _WIN32
 #include <io.h>
 
-#include "common/utf16.h"
+#include "system/utf16.h"
 #else
 #include <sys/ioctl.h>
 #include <unistd.h>

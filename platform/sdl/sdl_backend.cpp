@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "common/stop_signals.h"
+#include "system/stop_signals.h"
 #include "platform/errors.h"
 #include "platform/keys.h"
 #include "platform/system_backend.h"

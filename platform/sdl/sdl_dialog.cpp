@@ -35,6 +35,22 @@
 
 namespace selvane::platform::sdl {
 
+// A surface of the process's own, freed with it. Outside the unnamed
+// namespace: the box's state, declared in the header, holds some.
+struct TSurface {
+  SDL_Surface* Surface = nullptr;
+  TSurface() = default;
+  explicit TSurface(SDL_Surface* surface) : Surface(surface) {}
+  TSurface(TSurface&& other) noexcept : Surface(other.Surface) { other.Surface = nullptr; }
+  TSurface& operator=(TSurface&& other) noexcept {
+    std::swap(Surface, other.Surface);
+    return *this;
+  }
+  ~TSurface() {
+    if (Surface) SDL_FreeSurface(Surface);
+  }
+};
+
 namespace {
 
 // The size of the text's em in pixels: 10.5 points.
@@ -65,21 +81,6 @@ constexpr TRgb ButtonBorder{173, 173, 173};
 constexpr TRgb HoverFace{229, 241, 251};
 constexpr TRgb PressedFace{204, 228, 247};
 constexpr TRgb AccentBorder{0, 120, 215};
-
-// A surface of the process's own, freed with it.
-struct TSurface {
-  SDL_Surface* Surface = nullptr;
-  TSurface() = default;
-  explicit TSurface(SDL_Surface* surface) : Surface(surface) {}
-  TSurface(TSurface&& other) noexcept : Surface(other.Surface) { other.Surface = nullptr; }
-  TSurface& operator=(TSurface&& other) noexcept {
-    std::swap(Surface, other.Surface);
-    return *this;
-  }
-  ~TSurface() {
-    if (Surface) SDL_FreeSurface(Surface);
-  }
-};
 
 void Fill(SDL_Surface* surface, const SDL_Rect& area, TRgb colour) {
   SDL_FillRect(surface, &area, SDL_MapRGB(surface->format, colour.R, colour.G, colour.B));

@@ -5,7 +5,7 @@
 #include <cwchar>
 #include <string>
 
-#include "common/utf16.h"
+#include "system/utf16.h"
 #include "platform/errors.h"
 
 namespace selvane::platform::win32 {

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "common/utf16.h"
+#include "system/utf16.h"
 
 namespace selvane::platform::win32 {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "common/windows_api.h"
+#include "system/windows_api.h"
 
 namespace selvane::platform::win32 {
 

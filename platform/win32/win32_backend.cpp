@@ -8,7 +8,7 @@
 // system_box.h.
 #include "platform/win32/win32_backend.h"
 
-#include "common/windows_api.h"
+#include "system/windows_api.h"
 
 #include <mmsystem.h>
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "common/utf16.h"
+#include "system/utf16.h"
 #include "platform/errors.h"
 #include "platform/win32/system_error.h"
 

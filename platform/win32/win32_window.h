@@ -7,7 +7,7 @@
 
 #include "platform/backend.h"
 // (After the toolkit's headers, whose names its macros would take.)
-#include "common/windows_api.h"
+#include "system/windows_api.h"
 
 namespace selvane::platform::win32 {
 

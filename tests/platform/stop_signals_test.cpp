@@ -1,7 +1,7 @@
-// The stop signals both programs take (common/stop_signals.h): held back
+// The stop signals both programs take (system/stop_signals.h): held back
 // until the program looks, a descriptor that wakes a poll while one waits,
 // and, for the window, a second one that ends the process at once.
-#include "common/stop_signals.h"
+#include "system/stop_signals.h"
 
 #include <gtest/gtest.h>
 

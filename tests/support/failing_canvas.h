@@ -5,7 +5,7 @@
 
 #include <stdexcept>
 
-#include "common/paint.h"
+#include "paint/paint.h"
 
 namespace selvane {
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "common/paint.h"
+#include "paint/paint.h"
 #include "present/animation.h"
 #include "scene/scene.h"
 

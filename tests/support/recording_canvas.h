@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "common/paint.h"
+#include "paint/paint.h"
 
 namespace selvane {
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "common/paint.h"
+#include "paint/paint.h"
 #include "platform/backend.h"
 #include "platform/sdl/sdl_backend.h"
 

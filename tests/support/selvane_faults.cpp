@@ -51,7 +51,7 @@
 #include "tests/support/forwarding_backend.h"
 
 #ifdef _WIN32
-#include "common/utf16.h"
+#include "system/utf16.h"
 
 #include <cwchar>
 #undef MessageBox  // the forwarding backend's member

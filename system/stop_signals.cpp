@@ -4,12 +4,12 @@
 // pending, which is what a wait polls to wake at once. On Windows the
 // console's handler runs on a thread of its own and leaves the event for the
 // next look.
-#include "common/stop_signals.h"
+#include "system/stop_signals.h"
 
 #include <cstdio>
 
 #ifdef _WIN32
-#include "common/windows_api.h"
+#include "system/windows_api.h"
 
 #include <atomic>
 #include <csignal>

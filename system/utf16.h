@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/windows_api.h"
+#include "system/windows_api.h"
 
 namespace selvane {
 
