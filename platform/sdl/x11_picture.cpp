@@ -87,6 +87,18 @@ bool FillChannel(unsigned long mask, Uint32 (&table)[256]) {
   return true;
 }
 
+bool TakeColours(TX11Colours& colours, const TWindowVisual& visual) {
+  return colours.Take(visual.Info.red_mask, visual.Info.green_mask, visual.Info.blue_mask);
+}
+
+// A graphics context for the window that asks for no exposure events of its
+// own: what is drawn comes from our pixels or our fills, never from a copy.
+GC QuietContext(const TWindowVisual& visual) {
+  XGCValues values{};
+  values.graphics_exposures = False;
+  return XCreateGC(visual.Connection, visual.Target, GCGraphicsExposures, &values);
+}
+
 }  // namespace
 
 bool TX11Colours::Take(unsigned long redMask, unsigned long greenMask, unsigned long blueMask) {
@@ -111,10 +123,8 @@ std::unique_ptr<TX11Picture> TX11Picture::Make(SDL_Window* window) {
   state->Kind = visual.Info.visual;
   state->Depth = visual.Info.depth;
   std::unique_ptr<TX11Picture> picture(new TX11Picture(std::move(state)));
-  if (!picture->Colours_.Take(visual.Info.red_mask, visual.Info.green_mask, visual.Info.blue_mask)) return nullptr;
-  XGCValues values{};
-  values.graphics_exposures = False;
-  picture->State_->Context = XCreateGC(visual.Connection, visual.Target, GCGraphicsExposures, &values);
+  if (!TakeColours(picture->Colours_, visual)) return nullptr;
+  picture->State_->Context = QuietContext(visual);
   if (!picture->State_->Context) return nullptr;
   return picture;
 }
@@ -173,10 +183,8 @@ std::unique_ptr<TX11Fills> TX11Fills::Make(SDL_Window* window) {
   state->Connection = visual.Connection;
   state->Target = visual.Target;
   std::unique_ptr<TX11Fills> fills(new TX11Fills(std::move(state)));
-  if (!fills->Colours_.Take(visual.Info.red_mask, visual.Info.green_mask, visual.Info.blue_mask)) return nullptr;
-  XGCValues values{};
-  values.graphics_exposures = False;
-  fills->State_->Context = XCreateGC(visual.Connection, visual.Target, GCGraphicsExposures, &values);
+  if (!TakeColours(fills->Colours_, visual)) return nullptr;
+  fills->State_->Context = QuietContext(visual);
   if (!fills->State_->Context) return nullptr;
   return fills;
 }
