@@ -29,7 +29,6 @@ TPictureWorkers::TPictureWorkers(bool png, bool rgb, bool grid, int threads)
   for (std::size_t k = 0; k < JobCount_; ++k) {
     TPictureJob& job = Jobs_[k];
     if (WantPng_ || WantRgb_) job.Pixels.resize(PixelCount);
-    if (WantGrid_ && threads > 0) job.GridCopy = std::make_unique<TColorGrid>();
     if (WantRgb_) job.Rgb.resize(3 * PixelCount);
   }
   for (int k = 0; k < threads; ++k) {
@@ -38,6 +37,11 @@ TPictureWorkers::TPictureWorkers(bool png, bool rgb, bool grid, int threads)
     } catch (const std::system_error&) {
       break;  // a system without threads, or out of them: the ones started do the work
     }
+  }
+  // A grid is copied only for a frame that a thread has while the next is
+  // made; no job is handed out before this constructor returns.
+  if (WantGrid_ && !Threads_.empty()) {
+    for (std::size_t k = 0; k < JobCount_; ++k) Jobs_[k].GridCopy = std::make_unique<TColorGrid>();
   }
 }
 

@@ -52,15 +52,9 @@ TSdlWindow::TSdlWindow(SDL_Window* window, int clientWidth, int clientHeight)
   }
   // The surface is made now, before the window is shown, so a display that
   // cannot hold the picture is told at once and not at every frame.
-  if (int width = 0, height = 0; SDL_GetWindowSize(window, &width, &height),
-      static_cast<long long>(width) * height > HeldPixelsMost) {
-    Straight_ = TX11Fills::Make(window);
-    if (Straight_) {
-      StraightNow_ = true;
-      Lay(width, height);
-      return;
-    }
-  }
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window, &width, &height);
+  if (DrawStraight(width, height)) return;
   if (SDL_Surface* surface = SDL_GetWindowSurface(window)) {
     Surface_ = surface;
     Lay(surface->w, surface->h);
@@ -81,18 +75,23 @@ TSdlWindow::TSdlWindow(SDL_Window* window, int clientWidth, int clientHeight)
 
 TSdlWindow::~TSdlWindow() = default;
 
+bool TSdlWindow::DrawStraight(int width, int height) {
+  if (Wayland_ || static_cast<long long>(width) * height <= HeldPixelsMost) return false;
+  if (!Straight_ && !StraightRefused_) {
+    Straight_ = TX11Fills::Make(Window_);
+    StraightRefused_ = !Straight_;
+  }
+  if (!Straight_) return false;
+  StraightNow_ = true;
+  Lay(width, height);
+  return true;
+}
+
 void TSdlWindow::Ready() {
-  if (Surface_ || StraightNow_) return;
+  if (Drawable()) return;
   int width = 0, height = 0;
   SDL_GetWindowSize(Window_, &width, &height);
-  if (!Wayland_ && static_cast<long long>(width) * height > HeldPixelsMost) {
-    if (!Straight_) Straight_ = TX11Fills::Make(Window_);
-    if (Straight_) {
-      StraightNow_ = true;
-      Lay(width, height);
-      return;
-    }
-  }
+  if (DrawStraight(width, height)) return;
   SDL_Surface* surface = Converted_ ? Converted_->Surface(width, height)
                          : Wayland_ ? Wayland_->Surface(width, height)
                                     : SDL_GetWindowSurface(Window_);
@@ -110,6 +109,11 @@ void TSdlWindow::Lay(int width, int height) {
   }
   OffsetX_ = std::max(0, (width - ClientWidth_) / 2);
   OffsetY_ = std::max(0, (height - ClientHeight_) / 2);
+  PendingTop_ = 0;
+  PendingBottom_ = height;
+  // Fills asked of the display keep no rows: a hand-over sends all they
+  // queued.
+  if (StraightNow_) return;
   // Memory only when the size changes, never for a frame.
   if (Rows_.size() != static_cast<std::size_t>(height)) {
     Rows_.resize(static_cast<std::size_t>(height));
@@ -118,8 +122,6 @@ void TSdlWindow::Lay(int width, int height) {
   // A new surface goes to the display whole, whatever is drawn on it before:
   // the window shows nothing of it yet.
   for (TSpan& row : Rows_) row = TSpan{0, width};
-  PendingTop_ = 0;
-  PendingBottom_ = height;
 }
 
 void TSdlWindow::Forget() {
@@ -130,7 +132,13 @@ void TSdlWindow::Forget() {
 }
 
 void TSdlWindow::DropPending() {
-  for (int y = PendingTop_; y < PendingBottom_; ++y) Rows_[static_cast<std::size_t>(y)] = TSpan{NoColumn, 0};
+  if (!StraightNow_) {
+    for (int y = PendingTop_; y < PendingBottom_; ++y) Rows_[static_cast<std::size_t>(y)] = TSpan{NoColumn, 0};
+  }
+  NothingPending();
+}
+
+void TSdlWindow::NothingPending() {
   PendingTop_ = Height_;
   PendingBottom_ = 0;
 }
@@ -159,24 +167,22 @@ void TSdlWindow::Fill(const TRect& rect, TColor color) {
   }
   SDL_Rect area{left, top, right - left, bottom - top};
   if (StraightNow_) {
+    // Queued for the display, which has it with the next hand-over.
     Straight_->Fill(area, Pixel(color));
-    // What the display has queued goes to it with the next hand-over.
-    PendingTop_ = std::min(PendingTop_, top);
-    PendingBottom_ = std::max(PendingBottom_, bottom);
-    return;
-  }
-  if (SDL_FillRect(Surface_, &area, Pixel(color)) != 0) ThrowCannotDraw();
-  for (int y = top; y < bottom; ++y) {
-    TSpan& row = Rows_[static_cast<std::size_t>(y)];
-    row.Left = std::min(row.Left, left);
-    row.Right = std::max(row.Right, right);
+  } else {
+    if (SDL_FillRect(Surface_, &area, Pixel(color)) != 0) ThrowCannotDraw();
+    for (int y = top; y < bottom; ++y) {
+      TSpan& row = Rows_[static_cast<std::size_t>(y)];
+      row.Left = std::min(row.Left, left);
+      row.Right = std::max(row.Right, right);
+    }
   }
   PendingTop_ = std::min(PendingTop_, top);
   PendingBottom_ = std::max(PendingBottom_, bottom);
 }
 
 bool TSdlWindow::Flush(TNanoseconds now) {
-  if (Surface_ || StraightNow_) {
+  if (Drawable()) {
     // SDL replaces the surface of a window whose size changed: what was
     // drawn on the old one never reaches the screen. (Fills asked of the
     // display landed, but where the picture no longer lies.)
@@ -200,8 +206,7 @@ void TSdlWindow::HandOver(TNanoseconds now) {
   NextHandOver_ = now + Period();
   if (AtOnce_ > 0) --AtOnce_;
   if (StraightNow_) {
-    PendingTop_ = Height_;
-    PendingBottom_ = 0;
+    NothingPending();
     Straight_->HandOver();
     return;
   }
@@ -238,8 +243,7 @@ int TSdlWindow::GroupRows() {
     *open = SDL_Rect{row.Left, y, row.Right - row.Left, 1};
     row = TSpan{NoColumn, 0};
   }
-  PendingTop_ = Height_;
-  PendingBottom_ = 0;
+  NothingPending();
   return count;
 }
 
@@ -265,7 +269,7 @@ void TSdlWindow::Notice(Uint8 windowEvent) {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
       // Whatever comes next, an exposure first or a frame, draws on the
       // surface of the new size.
-      if (Surface_ || StraightNow_) Forget();
+      if (Drawable()) Forget();
       break;
     case SDL_WINDOWEVENT_MOVED:
     case SDL_WINDOWEVENT_DISPLAY_CHANGED:

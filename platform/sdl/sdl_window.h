@@ -75,8 +75,14 @@ class TSdlWindow {
   // Makes ready what fills land on, at the window's size now: a surface, or
   // the display's own fills.
   void Ready();
+  // Lays the window out for fills asked of the display, where it is too
+  // large to hold and the display takes them; false otherwise.
+  bool DrawStraight(int width, int height);
+  // Whether fills have somewhere to land at the window's size now.
+  bool Drawable() const { return Surface_ != nullptr || StraightNow_; }
   void Lay(int width, int height);
   void DropPending();
+  void NothingPending();
   // The surface is gone, and with it what was drawn: the next Flush says so.
   void Forget();
   void HandOver(TNanoseconds now);
@@ -102,14 +108,16 @@ class TSdlWindow {
   SDL_Surface* Surface_ = nullptr;
   // Fills go to Straight_ at the window's size now, not to a surface.
   bool StraightNow_ = false;
+  // The display takes no fills of ours: not asked again.
+  bool StraightRefused_ = false;
   int Width_ = 0;
   int Height_ = 0;
   // Where client pixel (0, 0) lies on the surface.
   int OffsetX_ = 0;
   int OffsetY_ = 0;
 
-  // The changed columns of each surface row since the last hand-over, and
-  // the rows that have any.
+  // The changed columns of each surface row since the last hand-over (none
+  // kept for fills asked of the display), and the rows that have any.
   std::vector<TSpan> Rows_;
   int PendingTop_ = 0;
   int PendingBottom_ = 0;

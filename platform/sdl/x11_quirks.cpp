@@ -1,8 +1,8 @@
 // The SDL backend's quirks on an X display, through Xlib: the four below,
 // where SDL alone would not do right, and the questions of the display SDL
 // does not ask (x11_quirks.h). The wait on the connection, the converted
-// pixels and the desktop's scale talk to Xlib too, each in an x11_ file of
-// its own.
+// pixels and the fills of windows too large to hold, and the desktop's scale
+// talk to Xlib too, each in an x11_ file of its own.
 //
 // Refused requests. SDL handles the display's events by asking the server
 // about the windows they name, among them the frame a window manager puts

@@ -189,9 +189,7 @@ class TWin32Backend final : public TBackend {
     for (int taken = 0; !Relay_.Ending() && taken < MessagesPerRound && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);
          ++taken) {
       if (msg.message == WM_QUIT) {
-        TEvent quit;
-        quit.Kind = TEventKind::Quit;
-        Hand(quit);
+        HandQuit();
         break;
       }
       TranslateMessage(&msg);
@@ -227,12 +225,17 @@ class TWin32Backend final : public TBackend {
     return more;
   }
 
-  // A preview's window is gone: the program ends, told once.
-  void PreviewGone() {
-    if (!Previews_.TellGone()) return;
+  // The program is to end: the session's end, the loop's quit message, or
+  // a preview's window gone.
+  void HandQuit() {
     TEvent quit;
     quit.Kind = TEventKind::Quit;
     Hand(quit);
+  }
+
+  // A preview's window is gone: the program ends, told once.
+  void PreviewGone() {
+    if (Previews_.TellGone()) HandQuit();
   }
 
   static TWin32Backend* BackendOf(HWND hwnd, UINT message, LPARAM lParam) {
@@ -314,11 +317,7 @@ class TWin32Backend final : public TBackend {
         if (window->Kind == TWindowKind::Own) FollowMonitor(*window, LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
         return 0;
       case WM_ENDSESSION:
-        if (wParam) {
-          event.Kind = TEventKind::Quit;
-          event.Window = 0;
-          Hand(event);
-        }
+        if (wParam) HandQuit();
         return 0;
       case WM_KEYDOWN:
       case WM_SYSKEYDOWN: {

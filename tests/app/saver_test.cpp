@@ -29,6 +29,7 @@
 #include "present/client_area.h"
 #include "tests/app/fitted_picture.h"
 #include "tests/app/held_frame.h"
+#include "tests/app/proc_status.h"
 #include "tests/app/test_user.h"
 #include "tests/app/x_session.h"
 #include "tools/pixel_canvas.h"
@@ -505,16 +506,6 @@ TEST_F(WindowIdTest, AWindowDestroyedWhileItIsTakenEndsItQuietlyWithStatusZero) 
   }
 }
 
-// The most memory the program has held, from /proc; 0 when it cannot be read.
-long PeakKilobytes(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-  }
-  return 0;
-}
-
 // A window of the largest size X allows, 4 GB of pixels, is drawn without
 // holding them: the part on the screen (about the picture's centre) shows
 // the held frame exactly, and the program's memory stays what a small
@@ -537,9 +528,9 @@ TEST_F(WindowIdTest, AWindowOfTheLargestSizeShowsThePictureWithoutHoldingItsPixe
   }
   EXPECT_TRUE(Shows(*Session, expected, 0, 0));
   // Its pixels alone would be 4 GB; an 8K screen's, which it may hold, 127 MB.
-  const long peak = PeakKilobytes(App.Pid());
-  EXPECT_GT(peak, 0);
-  EXPECT_LT(peak, 100 * 1024) << "kB at most";
+  const auto peak = StatusKilobytes(App.Pid(), "VmHWM");
+  ASSERT_TRUE(peak);
+  EXPECT_LT(*peak, 100 * 1024) << "kB at most";
 
   Session->Place(window, 100, 100, 320, 240);
   EXPECT_TRUE(Shows(*Session, FittedPicture(*frame, 320, 240), 100, 100));

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/app/picture.h"
+#include "tests/app/proc_status.h"
 #include "tests/app/x_session.h"
 
 namespace selvane::e2e {
@@ -31,16 +32,6 @@ constexpr long RssMarginKb = 1024;
 constexpr auto Warming = 5s;      // before the memory taken as the level
 constexpr auto Exercise = 50s;    // of minimising, unmapping and covering
 constexpr auto Duration = 58s;    // until SIGTERM
-
-// The process's resident memory in kB, or nothing once it has gone.
-std::optional<long> ResidentKb(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  }
-  return std::nullopt;
-}
 
 struct TSample {
   double Seconds;
@@ -83,7 +74,7 @@ class SoakTest : public ::testing::Test {
   }
 
   void Sample() {
-    const auto kb = ResidentKb(App.Pid());
+    const auto kb = StatusKilobytes(App.Pid(), "VmRSS");
     if (kb) Samples.push_back({SecondsSinceStart(), *kb});
   }
 
